@@ -1,0 +1,126 @@
+#include "platform/registry/registry.h"
+
+#include "platform/paths/paths.h"
+#include "platform/registry/hive.h"
+#include "platform/registry/hivelock.h"
+#include "platform/textfile/atomicfile.h"
+
+#include <functional>
+
+namespace platform {
+namespace {
+
+std::filesystem::path hiveFileName(RegistryRoot root)
+{
+    return root == RegistryRoot::LocalMachine ? "LocalMachine.hive" : "CurrentUser.hive";
+}
+
+// A missing hive file is an empty hive; one that cannot be read or parsed is no hive at all.
+std::optional<Hive> loadHive(const std::filesystem::path& hiveFile)
+{
+    std::error_code error;
+    const std::optional<std::string> bytes = readFile(hiveFile, error);
+    if (!bytes)
+        return error == std::errc::no_such_file_or_directory ? std::optional<Hive>(Hive{}) : std::nullopt;
+    return Hive::parse(*bytes);
+}
+
+enum class Edit { Failed, Unchanged, Changed };
+
+// Read, change and replace the hive under the writers' lock, so no writer's change is lost.
+bool editHive(const std::filesystem::path& hiveFile, const std::function<Edit(Hive&)>& edit)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(hiveFile.parent_path(), ignored);
+    const HiveLock lock(hiveFile);
+    if (!lock.locked())
+        return false;
+    std::optional<Hive> hive = loadHive(hiveFile);
+    if (!hive)
+        return false;
+    switch (edit(*hive)) {
+    case Edit::Failed: return false;
+    case Edit::Unchanged: return true;
+    case Edit::Changed: break;
+    }
+    return writeFileAtomically(hiveFile, hive->serialize(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+} // namespace
+
+Registry::Registry(RegistryRoot root) : hiveFile_(registryDir() / hiveFileName(root)) {}
+
+Registry::Registry(std::filesystem::path hiveFile) : hiveFile_(std::move(hiveFile)) {}
+
+std::optional<std::string> Registry::value(std::string_view key, std::string_view name) const
+{
+    const auto path = parseKeyPath(key);
+    const auto hive = path ? loadHive(hiveFile_) : std::nullopt;
+    const HiveKey* found = hive ? hive->key(*path) : nullptr;
+    const std::string* text = found ? found->value(name) : nullptr;
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+bool Registry::setValue(std::string_view key, std::string_view name, std::string_view text)
+{
+    const auto path = parseKeyPath(key);
+    if (!path || path->empty())
+        return false;
+    return editHive(hiveFile_, [&](Hive& hive) {
+        hive.createKey(*path).setValue(name, text);
+        return Edit::Changed;
+    });
+}
+
+bool Registry::deleteValue(std::string_view key, std::string_view name)
+{
+    const auto path = parseKeyPath(key);
+    if (!path || path->empty())
+        return false;
+    return editHive(hiveFile_, [&](Hive& hive) {
+        HiveKey* found = hive.key(*path);
+        return found && found->deleteValue(name) ? Edit::Changed : Edit::Failed;
+    });
+}
+
+bool Registry::createKey(std::string_view key)
+{
+    const auto path = parseKeyPath(key);
+    if (!path)
+        return false;
+    return editHive(hiveFile_, [&](Hive& hive) {
+        if (hive.key(*path))
+            return Edit::Unchanged;
+        hive.createKey(*path);
+        return Edit::Changed;
+    });
+}
+
+bool Registry::deleteKey(std::string_view key)
+{
+    const auto path = parseKeyPath(key);
+    if (!path || path->empty())
+        return false;
+    return editHive(hiveFile_, [&](Hive& hive) { return hive.deleteKey(*path) ? Edit::Changed : Edit::Failed; });
+}
+
+bool Registry::keyExists(std::string_view key) const
+{
+    const auto path = parseKeyPath(key);
+    const auto hive = path ? loadHive(hiveFile_) : std::nullopt;
+    return hive && hive->key(*path);
+}
+
+std::vector<std::string> Registry::subKeys(std::string_view key) const
+{
+    std::vector<std::string> names;
+    const auto path = parseKeyPath(key);
+    const auto hive = path ? loadHive(hiveFile_) : std::nullopt;
+    if (const HiveKey* found = hive ? hive->key(*path) : nullptr)
+        for (const HiveKey& sub : found->subKeys)
+            names.push_back(sub.name);
+    return names;
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+// UTF-8 helpers for the text stores. Names compare without regard to the case of ASCII
+// letters, which is all the names of the system use.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+
+// Length in bytes of the well-formed UTF-8 sequence starting at text[pos], 0 when there is none.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t pos);
+bool isValidUtf8(std::string_view text);
+std::string latin1ToUtf8(std::string_view bytes);
+// Bytes of a file that may predate UTF-8: the text without a UTF-8 byte order mark, converted
+// from Latin-1 when it is not valid UTF-8.
+std::string decodeFileText(std::string_view bytes);
+// The first maxCharacters characters of UTF-8 text.
+std::string_view utf8Left(std::string_view text, std::size_t maxCharacters);
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+bool lessIgnoreCase(std::string_view a, std::string_view b);
+
+// Blanks are spaces and tabs.
+std::string_view trimBlanks(std::string_view text);
+
+inline constexpr std::string_view utf8Bom = "\xEF\xBB\xBF";
+
+} // namespace platform::text

@@ -1,0 +1,84 @@
+#pragma once
+
+// Message boxes and input boxes. A person gets real dialogs; tests install ScriptedPrompts,
+// which answers in their place and fails the test on a prompt nobody expected.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class QWidget;
+
+namespace platform::ui {
+
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+// Title empty -> the application title (QCoreApplication::applicationName()); defaultButton is
+// the 0-based index among the buttons. Texts are shown as plain text, never as markup.
+Answer messageBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+    const QString& title = {}, int defaultButton = 0, QWidget* parent = nullptr);
+
+// nullopt when cancelled.
+std::optional<QString> inputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
+    QWidget* parent = nullptr);
+
+// The answers a box offers, in the order they are shown.
+std::vector<Answer> answersOf(Buttons buttons);
+
+// The answer of the default button; the first button when the index is out of range.
+Answer defaultAnswer(Buttons buttons, int defaultButton);
+
+// While an object lives no dialog is shown: queued answers are returned in order and every prompt
+// is recorded. A prompt with no fitting answer queued (none left, an input where a button was
+// queued, or a button the box does not have) is unexpected; it gets the default button or a
+// cancelled input. The destructor fails the running test on unexpected prompts or unused answers.
+// GUI thread only; objects nest, the innermost answers.
+class ScriptedPrompts {
+public:
+    struct Asked {
+        QString text;
+        QString title; // as shown, the application title filled in
+        Buttons buttons;
+        Icon icon;
+        bool isInput;
+        int defaultButton;
+        QString defaultText;
+    };
+
+    ScriptedPrompts();
+    ~ScriptedPrompts();
+    ScriptedPrompts(const ScriptedPrompts&) = delete;
+    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+
+    void answer(Answer a);
+    void input(std::optional<QString> text);
+
+    const std::vector<Asked>& asked() const;
+
+    // What would fail the test now (unexpected prompts, unused answers); taking them clears them,
+    // for tests of the script itself.
+    QStringList problems() const;
+    QStringList takeProblems();
+
+private:
+    friend Answer messageBox(const QString&, Buttons, Icon, const QString&, int, QWidget*);
+    friend std::optional<QString> inputBox(const QString&, const QString&, const QString&, QWidget*);
+
+    static ScriptedPrompts* active();
+    Answer onMessageBox(Asked asked);
+    std::optional<QString> onInputBox(Asked asked);
+
+    using Reply = std::variant<Answer, std::optional<QString>>;
+
+    std::deque<Reply> replies_;
+    std::vector<Asked> asked_;
+    QStringList unexpected_;
+    ScriptedPrompts* previous_;
+};
+
+} // namespace platform::ui

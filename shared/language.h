@@ -1,0 +1,21 @@
+#pragma once
+
+// Language texts of the download manager and the error log of failed look-ups.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// File name of the current language file inside "Lang-I" (only its last path component is used).
+extern QString LangFile;
+
+// Text of the five-digit id from section "Yalt" of the language file; defaultText, exactly as
+// given, when the file, section or key is missing or the look-up fails.
+QString SetCaptionfromINI(const QString& id, const QString& defaultText);
+
+// Appends one record to "errorlog.txt" in the data folder; failures to write are ignored.
+void WriteErrorLog(const QString& message);
+
+// The bytes of one error-log record (UTF-8): '"' CR LF "Date: M/d/yyyy" '"' ',' '"' "Time: h:mm:ss AP" '"'
+// ',' '"' message '"' CR LF. Date and time use these fixed forms whatever the locale.
+QByteArray errorLogRecord(const QDateTime& when, const QString& message);
