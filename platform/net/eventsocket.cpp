@@ -1,0 +1,195 @@
+#include "platform/net/eventsocket.h"
+
+#include "platform/net/listeningsocket.h"
+
+#include <QTimer>
+
+namespace platform::net {
+
+EventSocket::EventSocket(QObject* parent)
+    : QObject(parent)
+{
+}
+
+EventSocket::~EventSocket() = default;
+
+void EventSocket::connectToHost(const QString& host, quint16 port, QAbstractSocket::NetworkLayerProtocol protocol)
+{
+    drop();
+    localAddress_.clear();
+    peerAddress_.clear();
+    localPort_ = 0;
+    peerPort_ = 0;
+    adopt(OwnedSocket(new QTcpSocket));
+    socket_->connectToHost(host, port, QIODevice::ReadWrite, protocol);
+}
+
+bool EventSocket::accept(PendingConnection& request)
+{
+    if (!request.isOpen())
+        return false;
+    drop();
+    adopt(request.take());
+    noteAddresses();
+    applyLowDelay();
+    if (socket_->bytesAvailable() > 0)
+        scheduleDelivery();
+    return true;
+}
+
+void EventSocket::close()
+{
+    drop();
+}
+
+void EventSocket::adopt(OwnedSocket socket)
+{
+    socket_ = std::move(socket);
+    socket_->setReadBufferSize(readBufferSize);
+    connect(socket_.get(), &QAbstractSocket::connected, this, &EventSocket::onConnected);
+    connect(socket_.get(), &QIODevice::readyRead, this, &EventSocket::deliver);
+    connect(socket_.get(), &QAbstractSocket::disconnected, this, &EventSocket::onDisconnected);
+    connect(socket_.get(), &QAbstractSocket::errorOccurred, this, &EventSocket::onError);
+}
+
+void EventSocket::drop()
+{
+    socket_.reset();
+    peerGone_ = false;
+    closeReported_ = false;
+    failed_ = false;
+}
+
+bool EventSocket::send(QByteArrayView data)
+{
+    if (state() != SocketState::Connected)
+        return false;
+    return socket_->write(data.data(), data.size()) == data.size();
+}
+
+qint64 EventSocket::bytesAvailable() const
+{
+    return socket_ ? socket_->bytesAvailable() : 0;
+}
+
+qint64 EventSocket::read(char* dst, qint64 max)
+{
+    if (!socket_ || max <= 0)
+        return 0;
+    const qint64 count = socket_->read(dst, max);
+    // Keep the events coming while the owner drains the buffer in pieces, and raise the peer's
+    // close once it is empty.
+    if (socket_->bytesAvailable() > 0 || peerGone_)
+        scheduleDelivery();
+    return count < 0 ? 0 : count;
+}
+
+QByteArray EventSocket::readAll()
+{
+    QByteArray bytes(bytesAvailable(), Qt::Uninitialized);
+    bytes.truncate(read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+SocketState EventSocket::state() const
+{
+    if (!socket_)
+        return SocketState::Closed;
+    if (failed_)
+        return SocketState::Error;
+    if (peerGone_)
+        return SocketState::Closing;
+    switch (socket_->state()) {
+    case QAbstractSocket::HostLookupState: return SocketState::ResolvingHost;
+    case QAbstractSocket::ConnectingState: return SocketState::Connecting;
+    case QAbstractSocket::ConnectedState: return SocketState::Connected;
+    case QAbstractSocket::ClosingState: return SocketState::Closing;
+    case QAbstractSocket::BoundState: return SocketState::Open;
+    case QAbstractSocket::ListeningState: return SocketState::Listening;
+    case QAbstractSocket::UnconnectedState: break;
+    }
+    return SocketState::Closed;
+}
+
+void EventSocket::setLowDelay(bool on)
+{
+    lowDelay_ = on;
+    applyLowDelay();
+}
+
+void EventSocket::applyLowDelay()
+{
+    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+        socket_->setSocketOption(QAbstractSocket::LowDelayOption, lowDelay_ ? 1 : 0);
+}
+
+void EventSocket::setReadingPaused(bool paused)
+{
+    paused_ = paused;
+    if (!paused_ && socket_)
+        scheduleDelivery();
+}
+
+void EventSocket::noteAddresses()
+{
+    localAddress_ = plainAddress(socket_->localAddress());
+    localPort_ = socket_->localPort();
+    peerAddress_ = plainAddress(socket_->peerAddress());
+    peerPort_ = socket_->peerPort();
+}
+
+void EventSocket::onConnected()
+{
+    noteAddresses();
+    applyLowDelay();
+    emit connected();
+}
+
+void EventSocket::onDisconnected()
+{
+    if (failed_)
+        return;
+    peerGone_ = true;
+    deliver();
+}
+
+void EventSocket::onError(QAbstractSocket::SocketError error)
+{
+    // A closing or resetting peer is reported through disconnected(), after its data.
+    if (error == QAbstractSocket::RemoteHostClosedError || peerGone_)
+        return;
+    failed_ = true;
+    emit errorOccurred(socketErrorCode(error), socket_->errorString());
+}
+
+// Raises the next event the owner is due: waiting data first, the peer's close after it.
+// Every emit is the last thing done, as the owner may delete this object inside it.
+void EventSocket::deliver()
+{
+    if (!socket_ || paused_ || failed_)
+        return;
+    const qint64 available = socket_->bytesAvailable();
+    if (available > 0) {
+        emit dataArrived(available);
+        return;
+    }
+    if (peerGone_ && !closeReported_) {
+        closeReported_ = true;
+        emit peerClosed();
+    }
+}
+
+void EventSocket::scheduleDelivery()
+{
+    if (deliveryScheduled_)
+        return;
+    deliveryScheduled_ = true;
+    // A delivery still queued when the connection is replaced serves the new one: it only
+    // raises what that connection has waiting.
+    QTimer::singleShot(0, this, [this] {
+        deliveryScheduled_ = false;
+        deliver();
+    });
+}
+
+} // namespace platform::net
