@@ -94,6 +94,14 @@ Answer defaultAnswer(Buttons buttons, int defaultButton)
     return answers[inRange ? static_cast<std::size_t>(defaultButton) : 0];
 }
 
+// The innermost live script; set and restored by ScriptedPrompts itself.
+ScriptedPrompts* ScriptedPrompts::active_ = nullptr;
+
+ScriptedPrompts* ScriptedPrompts::active()
+{
+    return active_;
+}
+
 Answer messageBox(const QString& text, Buttons buttons, Icon icon, const QString& title, int defaultButton,
     QWidget* parent)
 {

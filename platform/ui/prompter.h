@@ -51,7 +51,7 @@ public:
     };
 
     ScriptedPrompts();
-    ~ScriptedPrompts();
+    virtual ~ScriptedPrompts();
     ScriptedPrompts(const ScriptedPrompts&) = delete;
     ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
 
@@ -69,9 +69,12 @@ private:
     friend Answer messageBox(const QString&, Buttons, Icon, const QString&, int, QWidget*);
     friend std::optional<QString> inputBox(const QString&, const QString&, const QString&, QWidget*);
 
+    // The hook lives with the prompter; the rest of the class is only in the tests' library,
+    // reached through the virtual calls, so the programs do not link the test framework.
     static ScriptedPrompts* active();
-    Answer onMessageBox(Asked asked);
-    std::optional<QString> onInputBox(Asked asked);
+    static ScriptedPrompts* active_;
+    virtual Answer onMessageBox(Asked asked);
+    virtual std::optional<QString> onInputBox(Asked asked);
 
     using Reply = std::variant<Answer, std::optional<QString>>;
 

@@ -6,9 +6,6 @@
 namespace platform::ui {
 namespace {
 
-// The innermost live script; owned by nobody, set and restored by ScriptedPrompts itself.
-ScriptedPrompts* activeScript = nullptr;
-
 QString describe(const ScriptedPrompts::Asked& asked)
 {
     return QStringLiteral("%1 \"%2\" (title \"%3\")")
@@ -18,14 +15,14 @@ QString describe(const ScriptedPrompts::Asked& asked)
 } // namespace
 
 ScriptedPrompts::ScriptedPrompts()
-    : previous_(activeScript)
+    : previous_(active_)
 {
-    activeScript = this;
+    active_ = this;
 }
 
 ScriptedPrompts::~ScriptedPrompts()
 {
-    activeScript = previous_;
+    active_ = previous_;
     const QStringList found = problems();
     if (found.isEmpty())
         return;
@@ -65,11 +62,6 @@ QStringList ScriptedPrompts::takeProblems()
     unexpected_.clear();
     replies_.clear();
     return found;
-}
-
-ScriptedPrompts* ScriptedPrompts::active()
-{
-    return activeScript;
 }
 
 Answer ScriptedPrompts::onMessageBox(Asked asked)
