@@ -1,0 +1,186 @@
+#include "tests/peers/peerprocess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int startTimeoutMs = 10000;
+constexpr int stopTimeoutMs = 5000;
+constexpr int portAttempts = 3;
+
+QString findProgram(const QString &program)
+{
+    QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(program, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"});
+    return found;
+}
+
+// Reaps the group's remaining members; they are ours once orphaned, as we are their subreaper.
+void reapGroup(pid_t group)
+{
+    const QDeadlineTimer deadline(stopTimeoutMs);
+    while (!deadline.hasExpired()) {
+        const pid_t reaped = ::waitpid(-group, nullptr, WNOHANG);
+        if (reaped < 0)
+            return;
+        if (reaped == 0)
+            QThread::msleep(10);
+    }
+}
+
+} // namespace
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
+}
+
+bool loopbackPortIsFree(quint16 port)
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, port);
+}
+
+PeerProcess::PeerProcess(QString program, QString package)
+    : program_(std::move(program)), package_(std::move(package))
+{
+    if (!dir_.isValid())
+        error_ = QStringLiteral("cannot create a temp folder for %1").arg(program_);
+}
+
+PeerProcess::~PeerProcess()
+{
+    stop();
+}
+
+bool PeerProcess::isRunning() const
+{
+    return process_ && process_->state() == QProcess::Running && error_.isEmpty();
+}
+
+QByteArray PeerProcess::serverOutput() const
+{
+    QFile log(filePath("server-output.log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+bool PeerProcess::writeFile(const QString &name, const QByteArray &content)
+{
+    QFile file(filePath(name));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size())
+        return true;
+    error_ = QStringLiteral("%1: cannot write %2: %3").arg(program_, file.fileName(), file.errorString());
+    return false;
+}
+
+void PeerProcess::start(const ConfigWriter &writeConfig)
+{
+    if (!error_.isEmpty())
+        return;
+    const QString executable = findProgram(program_);
+    if (executable.isEmpty()) {
+        error_ = QStringLiteral("peer program '%1' not found (Debian package %2; see scripts/install-deps.sh)")
+                     .arg(program_, package_);
+        return;
+    }
+    QStringList arguments;
+    for (int attempt = 0; attempt < portAttempts; ++attempt) {
+        const quint16 port = freeLoopbackPort();
+        if (port == 0) {
+            error_ = QStringLiteral("%1: no free loopback port").arg(program_);
+            return;
+        }
+        arguments = writeConfig(port);
+        if (!error_.isEmpty())
+            return;
+        process_ = std::make_unique<QProcess>();
+        process_->setProgram(executable);
+        process_->setArguments(arguments);
+        process_->setWorkingDirectory(dir_.path());
+        process_->setProcessChannelMode(QProcess::MergedChannels);
+        process_->setStandardOutputFile(filePath("server-output.log"), QIODevice::Append);
+        process_->setStandardInputFile(QProcess::nullDevice());
+        // Own process group, so stop() also reaches the server's children; and the server
+        // dies with the test even when the test crashes or is killed.
+        const pid_t parent = ::getpid();
+        process_->setChildProcessModifier([parent] {
+            ::setsid();
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(1);
+        });
+        // Children the server leaves behind come to us rather than to an init that may not reap them.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        process_->start();
+        if (!process_->waitForStarted(startTimeoutMs)) {
+            error_ = QStringLiteral("%1 did not start: %2").arg(executable, process_->errorString());
+            process_.reset();
+            return;
+        }
+        group_ = pid_t(process_->processId());
+        if (waitUntilAccepting(port)) {
+            port_ = port;
+            return;
+        }
+        if (process_->state() == QProcess::Running)
+            break;
+        stop();
+    }
+    stop();
+    error_ = QStringLiteral("%1 %2 exited or did not accept connections on 127.0.0.1 within %3 ms; its output:\n%4")
+                 .arg(executable, arguments.join(' '))
+                 .arg(startTimeoutMs)
+                 .arg(QString::fromLocal8Bit(serverOutput().right(4000)));
+}
+
+bool PeerProcess::waitUntilAccepting(quint16 port)
+{
+    const QDeadlineTimer deadline(startTimeoutMs);
+    while (!deadline.hasExpired()) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        const bool connected = probe.waitForConnected(250);
+        probe.abort();
+        // A server that lost the port to someone else exits right after starting.
+        if (process_->waitForFinished(connected ? 20 : 50))
+            return false;
+        if (connected)
+            return true;
+    }
+    return false;
+}
+
+void PeerProcess::stop()
+{
+    if (!process_)
+        return;
+    // Also when the leader is gone: its children may still hold the port.
+    if (group_ > 0)
+        ::kill(-group_, SIGKILL);
+    // The leader is QProcess's to reap; the rest of the group is ours.
+    process_->waitForFinished(stopTimeoutMs);
+    process_.reset();
+    if (group_ > 0)
+        reapGroup(group_);
+    group_ = 0;
+    if (port_ != 0) {
+        // Children of the group die a moment after the leader; the port tells when.
+        const QDeadlineTimer deadline(stopTimeoutMs);
+        while (!loopbackPortIsFree(port_) && !deadline.hasExpired())
+            QThread::msleep(20);
+    }
+}
