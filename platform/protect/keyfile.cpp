@@ -1,6 +1,7 @@
 #include "platform/protect/keyfile.h"
 
 #include "platform/paths/paths.h"
+#include "platform/textfile/filedescriptor.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,37 +14,6 @@ namespace fs = std::filesystem;
 
 namespace platform::protect {
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, const unsigned char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 bool readAll(int fd, unsigned char* data, std::size_t size)
 {
@@ -88,7 +58,7 @@ bool createKeyFile(const fs::path& file)
 
     Key key;
     randombytes_buf(key.data(), key.size());
-    const bool written = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), key.data(), key.size())
+    const bool written = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), std::string_view(reinterpret_cast<const char*>(key.data()), key.size()))
         && ::fsync(fd.get()) == 0;
     const bool published = written && publishNoReplace(temp, file);
     ::unlink(temp.c_str());

@@ -1,0 +1,27 @@
+#pragma once
+
+// An owned POSIX file descriptor and the write loop that the file stores share.
+
+#include <string_view>
+
+namespace platform {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() { close(); }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Reports whether the close succeeded, which matters after writes.
+    bool close();
+
+private:
+    int fd_;
+};
+
+// Writes all bytes, retrying short writes and interrupted calls.
+bool writeAll(int fd, std::string_view bytes);
+
+} // namespace platform
