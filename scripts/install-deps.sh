@@ -8,6 +8,7 @@ packages=(
   xvfb xauth x11-apps imagemagick xdg-user-dirs
   nginx-light python3 python3-pyftpdlib vsftpd tinyproxy microsocks dante-server
   curl wget aria2
+  libglib2.0-bin
 )
 
 missing=()

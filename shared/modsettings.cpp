@@ -88,36 +88,13 @@ struct Converted {
     Failure failure = typeMismatch;
 };
 
-// Decimal text with "." as the mark; a lone "," is taken as the mark too (files written where
-// the comma was the decimal mark). No grouping, surrounding blanks allowed.
-std::optional<double> parseNumber(const QString& stored)
-{
-    QString text = stored.trimmed();
-    if (text.count(u',') == 1 && !text.contains(u'.'))
-        text.replace(u',', u'.');
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = c.toDouble(text, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-double roundHalfToEven(double value)
-{
-    if (std::fabs(value - std::trunc(value)) == 0.5)
-        return 2.0 * std::round(value / 2.0);
-    return std::round(value);
-}
-
 template <typename T>
 Converted<T> toWhole(const QString& stored)
 {
-    const auto number = parseNumber(stored);
+    const auto number = ParseSettingNumber(stored);
     if (!number)
         return {std::nullopt, typeMismatch};
-    const double rounded = roundHalfToEven(*number);
+    const double rounded = RoundHalfToEven(*number);
     // max() + 1.0 is exact or rounds to the power of two just above max(), so this also holds for 64 bits.
     if (rounded < double(std::numeric_limits<T>::min()) || rounded >= double(std::numeric_limits<T>::max()) + 1.0)
         return {std::nullopt, overflow};
@@ -126,15 +103,9 @@ Converted<T> toWhole(const QString& stored)
 
 Converted<bool> toSwitch(const QString& stored)
 {
-    const QString text = stored.trimmed();
-    if (text.compare(u"True", Qt::CaseInsensitive) == 0)
-        return {true};
-    if (text.compare(u"False", Qt::CaseInsensitive) == 0)
-        return {false};
-    const auto number = parseNumber(text);
-    if (!number)
-        return {std::nullopt, typeMismatch};
-    return {*number != 0.0};
+    if (const auto on = ParseSettingSwitch(stored))
+        return {*on};
+    return {std::nullopt, typeMismatch};
 }
 
 Converted<bool> toSwitchIsOne(const QString& stored)
@@ -205,6 +176,42 @@ private:
 };
 
 } // namespace
+
+// Decimal text with "." as the mark; a lone "," is taken as the mark too (files written where
+// the comma was the decimal mark). No grouping, surrounding blanks allowed.
+std::optional<double> ParseSettingNumber(const QString& stored)
+{
+    QString text = stored.trimmed();
+    if (text.count(u',') == 1 && !text.contains(u'.'))
+        text.replace(u',', u'.');
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = c.toDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+double RoundHalfToEven(double value)
+{
+    if (std::fabs(value - std::trunc(value)) == 0.5)
+        return 2.0 * std::round(value / 2.0);
+    return std::round(value);
+}
+
+std::optional<bool> ParseSettingSwitch(const QString& stored)
+{
+    const QString text = stored.trimmed();
+    if (text.compare(u"True", Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(u"False", Qt::CaseInsensitive) == 0)
+        return false;
+    const auto number = ParseSettingNumber(text);
+    if (!number)
+        return std::nullopt;
+    return *number != 0.0;
+}
 
 void setSettingsIniReader(std::function<void()> reader)
 {

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 extern qint32 Downloads;
 extern qint64 AllBytes;
@@ -64,3 +65,11 @@ void setSettingsIniReader(std::function<void()> reader);
 // Runs the "Settings.ini" reader, then fills the globals above from the registry. Only reads: a stored
 // value that does not convert takes its default and is noted in the error log. Sets ExistAction to -2.
 void LoadRegSettings();
+
+// The conversions the loader applies, for code that reads or checks a stored setting the same way.
+// Decimal text with "." as the mark (a lone "," is taken as the mark too); nullopt when it is not one.
+std::optional<double> ParseSettingNumber(const QString& stored);
+// Whole-number rounding of the loader: a half goes to the even neighbour.
+double RoundHalfToEven(double value);
+// "True" or "False" in any case, or a number (nonzero is on); nullopt for anything else.
+std::optional<bool> ParseSettingSwitch(const QString& stored);

@@ -1,0 +1,155 @@
+// Progress displays, the rate and time left, and completion; shared by HTTP and FTP.
+
+#include "engine/frmdownload.h"
+
+#include "engine/transferrate.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/skinlabel.h"
+#include "shared/cregister.h"
+#include "shared/language.h"
+#include "shared/modsettings.h"
+#include "shared/utilities.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+const std::string settingsKey = "\\Software\\Quenmar\\Zq4.0\\";
+constexpr double rateTickSeconds = 2.5;
+constexpr double progressTickSeconds = 0.5;
+
+// A stored switch that reads as the number 1; a missing value takes the loader's default.
+bool registrySwitch(const char* name, const char* defaultText)
+{
+    const QString text = QString::fromStdString(
+        CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, settingsKey, name, defaultText)).trimmed();
+    bool ok = false;
+    return text.toDouble(&ok) == 1.0 && ok;
+}
+
+} // namespace
+
+void frmDownload::Update(int Index)
+{
+    // Only values that changed are set: this runs for every chunk written.
+    if (const auto percent = engine::percentOf(GetReceivedBytes(), dl.lngContentLength);
+        percent && *percent != dl.run.shownPercent) {
+        dl.run.shownPercent = *percent;
+        ProgressBar1->setValue(*percent);
+        const QString caption = strFile.mid(strFile.lastIndexOf(u'/') + 1)
+            + QStringLiteral(" [%1%]").arg(*percent);
+        setWindowTitle(caption);
+        Tray1.setTrayToolTip(caption);
+        if (Tray1.IsVisible())
+            Tray1.Show(true);
+        lblPer->setText(QStringLiteral("%1%").arg(*percent));
+        if (lstItem)
+            lstItem->setCell(2, QStringLiteral("%1%").arg(ProgressBar1->value()));
+    }
+    if (Index < 0 || Index >= engine::maxSegments)
+        return;
+    const std::optional<int> bar = FTPMODE
+        ? std::optional<int>(dl.run.shownPercent)
+        : engine::percentOf(dl.lngSegPos[Index], dl.lngSegStart[Index + 1]);
+    if (bar && *bar >= 0 && *bar != dl.run.shownBars[Index]) {
+        dl.run.shownBars[Index] = *bar;
+        PVProgressBar[Index]->setValue(*bar);
+    }
+}
+
+void frmDownload::tmrUpdate_Timer()
+{
+    const qint64 received = GetReceivedBytes();
+    intRecievedBytes = received;
+    if (received < dl.lngContentLength) {
+        lblRecievedSize->setText(FormatSize(double(received)));
+        dl.dblElapsed += progressTickSeconds;
+        lblElapsedTime->setText(FormatTime(std::floor(dl.dblElapsed)));
+        if (lstItem)
+            lstItem->setCell(4, lblRecievedSize->text());
+        RefreshAll(this);
+        return;
+    }
+    CompleteDownload();
+}
+
+void frmDownload::tmrUpdate2_Timer()
+{
+    const qint64 received = GetReceivedBytes();
+    intRecievedBytes = received;
+    if (received >= dl.lngContentLength)
+        return;
+    lblRecievedSize->setText(FormatSize(double(received)));
+    const engine::RateSample sample = engine::rateSample(received, dl.lngLastSample, dl.lngContentLength, rateTickSeconds);
+    lblTransferRate->setText(FormatSize(sample.bytesPerSecond) + QStringLiteral(" /Second"));
+    // A tick without new bytes keeps the last rate for the main window's total.
+    if (sample.bytesPerSecond != 0)
+        intTransferRate = sample.bytesPerSecond;
+    lblTimeRemaining->setText(FormatTime(sample.secondsLeft));
+    dl.lngLastSample = received;
+}
+
+void frmDownload::CompleteDownload()
+{
+    if (dl.run.completed)
+        return;
+    dl.run.completed = true;
+
+    CloseConnections();
+    for (engine::HttpLink& link : dl.http.links)
+        link.reconnectTicket = 0;
+    if (Tray1.IsVisible()) {
+        showNormal();
+        Tray1.Show(false);
+    }
+    qint64 received = GetReceivedBytes();
+    if (const auto percent = engine::percentOf(received, dl.lngContentLength))
+        ProgressBar1->setValue(*percent);
+    closeFiles();
+
+    intTransferRate = 0;
+    tmrTimeOut.stop();
+    lblTimer->hide();
+    tmrUpdate2.stop();
+    received = GetReceivedBytes();
+    intRecievedBytes = received;
+    lblRecievedSize->setText(FormatSize(double(received)));
+    lblTransferRate->setText(QStringLiteral("0 Bytes/Second"));
+    lblTimeRemaining->setText(FormatTime(0));
+    lblStatus->setText(SetCaptionfromINI(QStringLiteral("11046"), QStringLiteral("Transfer Completed...")));
+    if (lstItem) {
+        lstItem->setCell(4, lblRecievedSize->text());
+        lstItem->setCell(5, SetCaptionfromINI(QStringLiteral("11052"), QStringLiteral("Download Success")));
+    }
+
+    tmrUpdate.stop();
+    cmdOpen->show();
+    cmdPause->setEnabled(false);
+    cmdGotoDir->show();
+    cmdStop->setEnabled(true);
+    cmdStop->setText(strCapClose);
+
+    if (lstItem) {
+        lstItem->setIcon(4);
+        engine::frontEnd().moveToCompleted(lstItem);
+    }
+
+    Downloads += 1;
+    AllBytes += intRecievedBytes;
+    CRegister registry;
+    registry.REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, "Downloads", std::to_string(Downloads));
+    registry.REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, "AllBytes", std::to_string(AllBytes));
+
+    if (registrySwitch("PromptDone", "1"))
+        platform::ui::messageBox(SetCaptionfromINI(QStringLiteral("11031"), QStringLiteral("Download Successful.")),
+            platform::ui::Buttons::Ok, platform::ui::Icon::Information, {}, 0, this);
+    if (registrySwitch("CloseDownloadWindowWhenDone", "0")) {
+        Unload();
+        return;
+    }
+    RefreshAll(this);
+}

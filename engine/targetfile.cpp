@@ -1,0 +1,73 @@
+#include "engine/targetfile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+} // namespace
+
+std::shared_ptr<TargetFile> TargetFile::open(const QString& path, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (error)
+            *error = systemError(errno);
+        return nullptr;
+    }
+    return std::shared_ptr<TargetFile>(new TargetFile(fd));
+}
+
+TargetFile::~TargetFile()
+{
+    ::close(fd_);
+}
+
+qint64 TargetFile::writeAt(qint64 offset, const char* data, qint64 size)
+{
+    qint64 written = 0;
+    while (written < size) {
+        const ssize_t n = ::pwrite(fd_, data + written, size_t(size - written), off_t(offset + written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error_ = n < 0 ? systemError(errno) : systemError(ENOSPC);
+            break;
+        }
+        written += n;
+    }
+    return written;
+}
+
+bool TargetFile::truncate(qint64 size)
+{
+    if (::ftruncate(fd_, off_t(size)) == 0)
+        return true;
+    error_ = systemError(errno);
+    return false;
+}
+
+qint64 TargetFile::size() const
+{
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 ? qint64(info.st_size) : -1;
+}
+
+} // namespace engine

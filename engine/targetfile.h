@@ -1,0 +1,36 @@
+#pragma once
+
+// The one descriptor through which every segment of a download writes its own offsets.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+namespace engine {
+
+class TargetFile {
+public:
+    // Opens path for writing, creating it when missing and never truncating it; nullptr (and
+    // error set) when it cannot be opened.
+    static std::shared_ptr<TargetFile> open(const QString& path, QString* error = nullptr);
+    ~TargetFile();
+    TargetFile(const TargetFile&) = delete;
+    TargetFile& operator=(const TargetFile&) = delete;
+
+    // Writes size bytes at offset; returns how many were written. Fewer than size means the
+    // write failed and errorString() says why.
+    qint64 writeAt(qint64 offset, const char* data, qint64 size);
+    // Cuts the file to size bytes.
+    bool truncate(qint64 size);
+    qint64 size() const;
+    QString errorString() const { return error_; }
+
+private:
+    explicit TargetFile(int fd) : fd_(fd) {}
+
+    int fd_ = -1;
+    QString error_;
+};
+
+} // namespace engine

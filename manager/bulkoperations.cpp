@@ -1,0 +1,117 @@
+#include "manager/bulkoperations.h"
+
+#include "engine/downloadforms.h"
+#include "engine/frmdownload.h"
+#include "manager/downloadlistview.h"
+#include "shared/utilities.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int yieldsAroundWindow = 14;
+
+void yieldToEvents()
+{
+    for (int i = 0; i < yieldsAroundWindow; ++i)
+        QCoreApplication::processEvents();
+}
+
+void walkWindows(bool yielding, const std::function<void(frmDownload&)>& action)
+{
+    for (int i = 0; i < DownloadFormCount; ++i) {
+        if (yielding)
+            yieldToEvents();
+        frmDownload& window = DownloadForms(i);
+        window.Load();
+        action(window);
+        if (yielding)
+            yieldToEvents();
+    }
+}
+
+QString fromScheme(const QString& url, QLatin1StringView scheme)
+{
+    if (!url.toLower().contains(scheme))
+        return url;
+    const qsizetype at = url.indexOf(scheme);
+    return at < 0 ? url : url.mid(at);
+}
+
+bool isRunningInAWindow(const engine::RowHandle& row)
+{
+    for (int i = 0; i < DownloadFormCount; ++i) {
+        const frmDownload& window = DownloadForms(i);
+        if (window.isDownloadRunning() && window.lstItem == row)
+            return true;
+    }
+    return false;
+}
+
+struct Restart {
+    QString url;
+    QString savePath;
+    int position;
+    engine::RowHandle row;
+};
+
+} // namespace
+
+void PauseAllDownloads(QWidget* mainWindow)
+{
+    walkWindows(true, [](frmDownload& window) {
+        if (window.tmrUpdate.isActive())
+            window.Pause_Resume();
+    });
+    RefreshAll(mainWindow);
+}
+
+void ResumeAllDownloads(QWidget* mainWindow)
+{
+    walkWindows(true, [](frmDownload& window) {
+        if (!window.tmrUpdate.isActive())
+            window.Pause_Resume();
+    });
+    RefreshAll(mainWindow);
+}
+
+void StopAllDownloads(QWidget* mainWindow)
+{
+    walkWindows(false, [](frmDownload& window) {
+        if (window.tmrUpdate.isActive())
+            window.StopMe();
+    });
+    RefreshAll(mainWindow);
+}
+
+QString reDownloadUrl(const QString& cell)
+{
+    return fromScheme(fromScheme(cell, QLatin1StringView("http://")), QLatin1StringView("ftp://"));
+}
+
+void ReDownloadSelected(const DownloadListView& queue)
+{
+    const DownloadList& rows = queue.rows();
+    if (rows.count() == 0)
+        return;
+    // Everything is taken before the first restart: its file-exists question lets rows change.
+    std::vector<Restart> restarts;
+    for (int index : queue.selectedRows()) {
+        const DownloadListRowHandle row = rows.row(index);
+        if (!row)
+            continue;
+        const QString url = reDownloadUrl(row->cell(6));
+        if (url.isEmpty())
+            break;
+        const QString savePath = row->cell(1);
+        if (!QDir::isAbsolutePath(savePath) || isRunningInAWindow(row))
+            continue;
+        restarts.push_back({url, savePath, index + 1, row});
+    }
+    for (const Restart& restart : restarts)
+        RestartDownload(restart.url, restart.savePath, restart.position, restart.row);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Operations of the main window over every download window of the pool or over the selected
+// queue rows.
+
+#include <QString>
+
+class DownloadListView;
+class QWidget;
+
+// Each walks the 51 windows in index order and leaves all of them loaded; Pause All and Resume
+// All let events run around each window. mainWindow is refreshed afterwards.
+void PauseAllDownloads(QWidget* mainWindow);
+// Acts on the windows whose progress timer is not running: resumes paused and stopped downloads,
+// and pauses one that is still connecting.
+void ResumeAllDownloads(QWidget* mainWindow);
+void StopAllDownloads(QWidget* mainWindow);
+
+// The URL cell of a row with any text before "http://" and then before "ftp://" removed; a
+// scheme in capitals is kept as it stands.
+QString reDownloadUrl(const QString& cell);
+
+// Restarts the selected rows of the queue list in list order, up to the first with no URL. Rows
+// whose save path is no file path (refused URLs) and rows whose download runs are left alone.
+void ReDownloadSelected(const DownloadListView& queue);

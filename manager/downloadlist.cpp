@@ -1,0 +1,179 @@
+#include "manager/downloadlist.h"
+
+#include <algorithm>
+
+namespace {
+
+// Percent, size, received and status are centred; the rest is left-aligned.
+Qt::Alignment columnAlignment(int column)
+{
+    return (column >= 2 && column <= 5 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+} // namespace
+
+DownloadListRow::DownloadListRow(DownloadList& list, int icon, const QStringList& cells)
+    : list_(&list), icon_(icon)
+{
+    for (int i = 0; i < int(cells_.size()) && i < cells.size(); ++i)
+        cells_[std::size_t(i)] = cells.at(i);
+}
+
+int DownloadListRow::queuePosition() const
+{
+    if (!list_ || list_->kind_ != DownloadList::Kind::Queue)
+        return 0;
+    return list_->indexOf(this) + 1;
+}
+
+QString DownloadListRow::cell(int column) const
+{
+    return column >= 1 && column <= int(cells_.size()) ? cells_[std::size_t(column - 1)] : QString();
+}
+
+void DownloadListRow::setCell(int column, const QString& text)
+{
+    if (!list_ || column < 1 || column > int(cells_.size()))
+        return;
+    cells_[std::size_t(column - 1)] = text;
+    list_->rowChanged(*this, column, column);
+}
+
+void DownloadListRow::setIcon(int icon)
+{
+    if (!list_)
+        return;
+    icon_ = icon;
+    list_->rowChanged(*this, 0, 0);
+}
+
+QStringList DownloadListRow::cells() const
+{
+    return QStringList(cells_.begin(), cells_.end());
+}
+
+DownloadList::DownloadList(Kind kind, QStringList headers, IconSource icons, QObject* parent)
+    : QAbstractTableModel(parent), kind_(kind), headers_(std::move(headers)), icons_(std::move(icons))
+{
+}
+
+DownloadList::~DownloadList()
+{
+    for (auto& row : rows_)
+        detach(*row);
+}
+
+DownloadListRowHandle DownloadList::row(int index) const
+{
+    return index >= 0 && index < count() ? rows_[std::size_t(index)] : nullptr;
+}
+
+int DownloadList::indexOf(const engine::DownloadRow* row) const
+{
+    const auto found = std::find_if(rows_.begin(), rows_.end(), [row](const auto& r) { return r.get() == row; });
+    return found == rows_.end() ? -1 : int(found - rows_.begin());
+}
+
+DownloadListRowHandle DownloadList::addRow(int icon, const QStringList& cells)
+{
+    beginInsertRows({}, count(), count());
+    rows_.push_back(std::make_shared<DownloadListRow>(*this, icon, cells));
+    endInsertRows();
+    return rows_.back();
+}
+
+void DownloadList::removeRowAt(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    beginRemoveRows({}, index, index);
+    detach(*rows_[std::size_t(index)]);
+    rows_.erase(rows_.begin() + index);
+    endRemoveRows();
+}
+
+void DownloadList::removeRowsAt(std::vector<int> indexes)
+{
+    // From the back, so that the indexes still to go stay where they are.
+    std::sort(indexes.begin(), indexes.end(), std::greater<>());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    for (int index : indexes)
+        removeRowAt(index);
+}
+
+void DownloadList::clear()
+{
+    beginResetModel();
+    for (auto& row : rows_)
+        detach(*row);
+    rows_.clear();
+    endResetModel();
+}
+
+void DownloadList::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const DownloadListRow*> rowsBefore;
+    for (const QModelIndex& index : before)
+        rowsBefore.push_back(rows_[std::size_t(index.row())].get());
+
+    std::stable_sort(rows_.begin(), rows_.end(), [column, order](const auto& a, const auto& b) {
+        const int compared = a->cell(column).compare(b->cell(column), Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+    });
+
+    QModelIndexList after;
+    for (std::size_t i = 0; i < rowsBefore.size(); ++i)
+        after << index(indexOf(rowsBefore[i]), before[int(i)].column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int DownloadList::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+int DownloadList::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant DownloadList::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const DownloadListRow& row = *rows_[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return index.column() == 0 ? QVariant() : QVariant(row.cell(index.column()));
+    case Qt::DecorationRole:
+        return index.column() == 0 && icons_ ? QVariant(icons_(row.icon())) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(columnAlignment(index.column()));
+    default:
+        return {};
+    }
+}
+
+QVariant DownloadList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= headers_.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return headers_.at(section);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(columnAlignment(section));
+    return {};
+}
+
+void DownloadList::rowChanged(const DownloadListRow& row, int firstColumn, int lastColumn)
+{
+    const int at = indexOf(&row);
+    if (at >= 0)
+        emit dataChanged(index(at, firstColumn), index(at, lastColumn));
+}

@@ -1,0 +1,543 @@
+#include "manager/frmmain.h"
+
+#include "engine/downloadforms.h"
+#include "manager/bulkoperations.h"
+#include "manager/frmschedule.h"
+#include "manager/frmurl.h"
+#include "manager/historyfile.h"
+#include "manager/scheduledrun.h"
+#include "manager/listicons.h"
+#include "manager/mainmovie.h"
+#include "platform/ui/moviepanel.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/skinwalk.h"
+#include "shared/extratimer.h"
+#include "shared/hook.h"
+#include "shared/language.h"
+#include "shared/modsettings.h"
+#include "shared/skinning.h"
+#include "shared/tray.h"
+#include "shared/utilities.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDate>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QUrl>
+#include <QWindow>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+
+namespace {
+
+constexpr QSize StageSize{630, 528};
+constexpr QRect QueueListGeometry{16, 175, 600, 185};
+// Below the queue list rather than over its last rows.
+constexpr QRect CompletedListGeometry{16, 366, 600, 145};
+
+const DownloadListView::ColumnWidths QueueWidths{20, 120, 36, 60, 60, 100, 200};
+const DownloadListView::ColumnWidths CompletedWidths{15, 110, 36, 60, 60, 99, 200};
+
+QStringList listHeaders(const QString& fileColumn)
+{
+    return {QString(), fileColumn, QStringLiteral("%"), QStringLiteral("Size"), QStringLiteral("Recieved"),
+            QStringLiteral("Status"), QStringLiteral("URL"), QStringLiteral("Date")};
+}
+
+void logFailure(const QString& description, const QString& method)
+{
+    WriteErrorLog(QStringLiteral("Error Description: %1, Method: %2").arg(description, method));
+}
+
+std::vector<QStringList> rowsOf(const DownloadList& list)
+{
+    std::vector<QStringList> rows;
+    for (int i = 0; i < list.count(); ++i)
+        rows.push_back(list.row(i)->cells());
+    return rows;
+}
+
+QAction* addItem(QMenu* menu, const QString& caption, QObject* receiver, std::function<void()> handler)
+{
+    QAction* action = menu->addAction(caption);
+    QObject::connect(action, &QAction::triggered, receiver, std::move(handler));
+    return action;
+}
+
+} // namespace
+
+frmMain::frmMain(std::unique_ptr<platform::ui::TrayBackend> trayBackend, QWidget* parent)
+    : QMainWindow(parent),
+      queueRows_(std::make_unique<DownloadList>(DownloadList::Kind::Queue, listHeaders(QStringLiteral("Filename")),
+                                                ImageList2)),
+      completedRows_(std::make_unique<DownloadList>(DownloadList::Kind::Completed,
+                                                    listHeaders(QStringLiteral("Complete")), ImageList2))
+{
+    createControls(std::move(trayBackend));
+    createMenus();
+    engine::setFrontEnd(this);
+}
+
+frmMain::~frmMain()
+{
+    engine::setFrontEnd(nullptr);
+}
+
+void frmMain::createControls(std::unique_ptr<platform::ui::TrayBackend> trayBackend)
+{
+    setWindowIcon(programIcon());
+    auto* stage = new QWidget(this);
+    stage->setFixedSize(StageSize);
+    setCentralWidget(stage);
+
+    Flash = new platform::ui::MoviePanel(stage);
+    buildMainMovie(*Flash);
+    connect(Flash, &platform::ui::MoviePanel::FSCommand, this, &frmMain::Flash_FSCommand);
+
+    lstMain = new DownloadListView(*queueRows_, QueueWidths, stage);
+    lstMain->setObjectName(QStringLiteral("lstMain"));
+    lstMain->setAcceptsTextDrops(true);
+    connect(lstMain, &DownloadListView::ColumnClick, this, &frmMain::lstMain_ColumnClick);
+    connect(lstMain, &DownloadListView::MouseDown, this, &frmMain::lstMain_MouseDown);
+    connect(lstMain, &DownloadListView::OLEDragDrop, this, &frmMain::lstMain_OLEDragDrop);
+
+    lstComplete = new DownloadListView(*completedRows_, CompletedWidths, stage);
+    lstComplete->setObjectName(QStringLiteral("lstComplete"));
+    connect(lstComplete, &DownloadListView::MouseDown, this, &frmMain::lstComplete_MouseDown);
+
+    cmdHide = new QPushButton(QStringLiteral("Hide"), stage);
+    cmdHide->hide();
+    connect(cmdHide, &QPushButton::clicked, this, &frmMain::cmdHide_Click);
+
+    Skin1 = new platform::ui::Skin(this);
+    ExtraTimer1 = new ExtraTimer(this);
+    connect(ExtraTimer1, &ExtraTimer::Timer, this, &frmMain::ExtraTimer1_Timer);
+    Schedule = new frmSchedule(*ExtraTimer1, this);
+    tmrGraph.setInterval(250);
+    connect(&tmrGraph, &QTimer::timeout, this, &frmMain::tmrGraph_Timer);
+    tmrGraph.start();
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setFont(QFont(QStringLiteral("Arial")));
+    StatusBar->setSizeGripEnabled(false);
+    StatusBarPanel1 = new QLabel(StatusBar);
+    StatusBar->addWidget(StatusBarPanel1, 1);
+    setStatusBar(StatusBar);
+
+    Tray1 = trayBackend ? new Tray(std::move(trayBackend), std::chrono::steady_clock::now, this) : new Tray(this);
+    Tray1->setTrayImage(programIcon());
+    connect(Tray1, &Tray::LeftClick, this, &frmMain::Tray1_LeftClick);
+    connect(Tray1, &Tray::RightClick, this, &frmMain::Tray1_RightClick);
+}
+
+void frmMain::createMenus()
+{
+    file_mnu = menuBar()->addMenu(QStringLiteral("File"));
+    Add_mnu = addItem(file_mnu, QStringLiteral("Add URL"), this, [this] { Add_mnu_Click(); });
+    Add_mnu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    file_mnu->addSeparator();
+    exit_mnu = addItem(file_mnu, QStringLiteral("Exit"), this, [this] { Form_Unload(); });
+    exit_mnu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    downloads_mnu = menuBar()->addMenu(QStringLiteral("Downloads"));
+    mnu_Redown = addItem(downloads_mnu, QStringLiteral("Re-Download"), this, [this] { mnu_Redown_Click(); });
+    downloads_mnu->addSeparator();
+    pauseall_mnu = addItem(downloads_mnu, QStringLiteral("Pause All"), this, [this] { PauseAll(); });
+    resumeall_mnu = addItem(downloads_mnu, QStringLiteral("Resume All"), this, [this] { ResumeAll(); });
+    stopall_mnu = addItem(downloads_mnu, QStringLiteral("Stop All"), this, [this] { stopall_mnu_Click(); });
+
+    options_mnu = menuBar()->addMenu(QStringLiteral("Options"));
+    mnuSchedule = addItem(options_mnu, QStringLiteral("Schedule"), this, [this] { mnuSchedule_Click(); });
+    settings_mnu = addItem(options_mnu, QStringLiteral("Settings"), this, [this] { Settings(); });
+
+    help_mnu = menuBar()->addMenu(QStringLiteral("Help"));
+    About_mnu = addItem(help_mnu, QStringLiteral("About"), this, [this] { About_mnu_Click(); });
+    UserGuide_mnu = addItem(help_mnu, QStringLiteral("User's Guide"), this, [this] { OpenUserGuide(); });
+
+    TRAYMNU = menuBar()->addMenu(QStringLiteral("TRAYMNU"));
+    showstatus_traymnu = addItem(TRAYMNU, QStringLiteral("Show Download Status"), this, [this] { ShowStatus(); });
+    TRAYMNU->addSeparator();
+    tools_traymnu = TRAYMNU->addMenu(QStringLiteral("Tools"));
+    enterurl_traymnu = addItem(tools_traymnu, QStringLiteral("Enter URL"), this, [this] { EnterURL(); });
+    settings_traymnu = addItem(tools_traymnu, QStringLiteral("Settings..."), this, [this] { Settings(); });
+    tools_traymnu->addSeparator();
+    mnuPauseAllTray = addItem(tools_traymnu, QStringLiteral("Pause All"), this, [this] { PauseAll(); });
+    mnuresumeAllTray = addItem(tools_traymnu, QStringLiteral("Resume All"), this, [this] { ResumeAll(); });
+    TRAYMNU->addSeparator();
+    closeYalt_traymnu = addItem(TRAYMNU, QStringLiteral("Close"), this, [this] { CloseYalt(); });
+
+    queue_mnu = menuBar()->addMenu(QStringLiteral("Queue Menu"));
+    mnuRefresh = addItem(queue_mnu, QStringLiteral("Refresh"), this, [this] { lstMain->viewport()->update(); });
+    mnuClearQueue = addItem(queue_mnu, QStringLiteral("Clear Queue"), this, [this] { queueRows_->clear(); });
+    mnuSelectAll = addItem(queue_mnu, QStringLiteral("Select All"), this, [this] {
+        lstMain->setFocus();
+        lstMain->selectAll();
+    });
+    mnuDeSelectAll = addItem(queue_mnu, QStringLiteral("De-Select All"), this, [this] {
+        lstMain->setFocus();
+        lstMain->clearSelection();
+    });
+    queue_mnu->addSeparator();
+    mnuReDownloadURL = addItem(queue_mnu, QStringLiteral("Re-Download URL..."), this, [this] { mnu_Redown_Click(); });
+    mnuRemoveSelection = addItem(queue_mnu, QStringLiteral("Remove Selection"), this,
+                                 [this] { removeSelection(*lstMain); });
+
+    // Never on the menu bar: only the completed list's pop-up.
+    mnuComPopUp = new QMenu(QStringLiteral("complete popup menu"), this);
+    mnuComRemoveSelection = addItem(mnuComPopUp, QStringLiteral("Remove selection"), this,
+                                    [this] { removeSelection(*lstComplete); });
+    mnuComRemoveAll = addItem(mnuComPopUp, QStringLiteral("Remove All"), this, [this] { completedRows_->clear(); });
+}
+
+void frmMain::Form_Load()
+{
+    // The movie panel is the player's window: keep the right button's menu away from it.
+    HookWindow(Flash, true);
+
+    Splash1.setFile(GetAppFilePath(QStringLiteral("Sprenkel.spl")));
+    Splash1.show();
+
+    QCoreApplication::setApplicationName(ApplicationTitle);
+    setWindowTitle(ApplicationTitle);
+    Tray1->setTrayToolTip(ApplicationTitle);
+
+    Flash->setGeometry(MainMovieGeometry);
+    lstMain->setGeometry(QueueListGeometry);
+    lstComplete->setGeometry(CompletedListGeometry);
+
+    if (!Skin1->loadSkin(GetAppFilePath(QStringLiteral("Plemmet.skn"))))
+        logFailure(QStringLiteral("The skin file Plemmet.skn could not be loaded"), QStringLiteral("Form_Load"));
+    Skin1->applySkin(this, QStringLiteral("Main"));
+    ApplySkinToControls(this, *Skin1);
+    SkinForm(this);
+
+    Flash->LoadMovie(0, GetAppFilePath(QStringLiteral("Kobrin.swf")));
+    Flash->SetVariable(platform::ui::MoviePanel::programVariable, QStringLiteral("Zq"));
+
+    // The intake's UrlAddedThisRun is cleared here once the intake exists.
+    try {
+        LoadRegSettings();
+    } catch (const std::exception& e) {
+        // The settings keep their defaults; the program still starts.
+        logFailure(QString::fromLocal8Bit(e.what()), QStringLiteral("LoadRegSettings"));
+    }
+    Schedule->Load();
+    // The settings window (frmSettings) loads here, hidden, once it exists.
+    // The receiver window (frmZqLocater) loads here, hidden, once it exists.
+
+    LoadHistory();
+    if (LangFile.isEmpty())
+        LangFile = QStringLiteral("English.ini");
+
+    Schedule->InitTimer(true);
+    Tray1->Show(true);
+    Splash1.close();
+}
+
+void frmMain::Form_Unload()
+{
+    shutDown(false);
+}
+
+void frmMain::shutDown(bool startFtpClient)
+{
+    // Downloads pump events while they stop; a second road to shutdown meanwhile must not run it twice.
+    if (unloading_ || unloaded_)
+        return;
+    unloading_ = true;
+    // Stopped first, so that what the downloads write while stopping is in the history.
+    UnloadDownloadWindows();
+    SaveHistory();
+    Schedule->Unload();
+    // The settings window (frmSettings) unloads here once it exists.
+    // The receiver window (frmZqLocater) unloads here once it exists.
+    Tray1->Show(false);
+    if (startFtpClient)
+        StartFtpClient();
+    unloaded_ = true;
+    hide();
+    QCoreApplication::quit();
+}
+
+void frmMain::StartFtpClient()
+{
+    // Started by path with no arguments, never through a shell; whether it starts does not matter.
+    QProcess::startDetached(GetAppFilePath(QStringLiteral("Ostrevy")), {});
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::SkinForm(QWidget* frm)
+{
+    if (!frm)
+        return;
+    platform::ui::skinControlsByKind(*frm, *Skin1, [](platform::ui::ControlKind kind, const QWidget&) {
+        // Status bars keep their own look here.
+        return kind == platform::ui::ControlKind::StatusBar ? QString() : platform::ui::standardElement(kind);
+    });
+}
+
+bool frmMain::SaveHistory()
+{
+    QSettings userSettings(QSettings::UserScope, QStringLiteral("Quenmar"), ApplicationTitle);
+    userSettings.setValue(QStringLiteral("Language/Name"), LangFile);
+
+    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    if (!writeHistoryFile(historyFilePath(), rowsOf(*queueRows_), rowsOf(*completedRows_), today)) {
+        logFailure(QStringLiteral("History.ini could not be written; the previous file is kept"),
+                   QStringLiteral("SaveHistory"));
+        return false;
+    }
+    return true;
+}
+
+void frmMain::LoadHistory()
+{
+    std::error_code error;
+    const auto rows = readHistoryFile(historyFilePath(), error);
+    if (!rows) {
+        if (error != std::errc::no_such_file_or_directory)
+            logFailure(QStringLiteral("History.ini could not be read: %1").arg(QString::fromStdString(error.message())),
+                       QStringLiteral("LoadHistory"));
+        return;
+    }
+    queueRows_->clear();
+    completedRows_->clear();
+    for (const QStringList& row : rows->queue)
+        queueRows_->addRow(1, row);
+    for (const QStringList& row : rows->completed)
+        completedRows_->addRow(4, row);
+}
+
+void frmMain::CloseYalt()
+{
+    Form_Unload();
+}
+
+void frmMain::EnterURL()
+{
+    // The add-URL window (frmURL) shows here, modeless and without owner, once it exists.
+}
+
+void frmMain::PauseAll()
+{
+    PauseAllDownloads(this);
+}
+
+void frmMain::ResumeAll()
+{
+    ResumeAllDownloads(this);
+}
+
+void frmMain::Settings()
+{
+    // The settings window (frmSettings) shows here, modal and owned by this window, once it exists.
+}
+
+void frmMain::ShowStatus()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmMain::Add_mnu_Click()
+{
+    // The add-URL window (frmURL) shows here, modal and owned by this window, once it exists.
+}
+
+void frmMain::mnu_Redown_Click()
+{
+    ReDownloadSelected(*lstMain);
+}
+
+void frmMain::stopall_mnu_Click()
+{
+    StopAllDownloads(this);
+}
+
+void frmMain::mnuSchedule_Click()
+{
+    Schedule->RunMode = false;
+    Schedule->showModally();
+}
+
+void frmMain::ExtraTimer1_Timer()
+{
+    runScheduleTick(*Schedule, *ExtraTimer1, this);
+}
+
+void frmMain::tmrGraph_Timer()
+{
+    totalRate_.update(queueRows_->count());
+    StatusBarPanel1->setText(totalRate_.text());
+}
+
+void frmMain::About_mnu_Click()
+{
+    lstMain->hide();
+    lstComplete->hide();
+    Flash->showAboutPage(true);
+}
+
+void frmMain::closeAbout()
+{
+    lstMain->show();
+    lstComplete->show();
+    Flash->showAboutPage(false);
+}
+
+void frmMain::OpenUserGuide()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(GetAppFilePath(QStringLiteral("ZqHelp.chm"))));
+}
+
+void frmMain::cmdHide_Click()
+{
+    hideToTray(*this, *Tray1);
+}
+
+void frmMain::Tray1_LeftClick()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void frmMain::Tray1_RightClick()
+{
+    TRAYMNU->popup(QCursor::pos());
+}
+
+void frmMain::Flash_FSCommand(const QString& command, const QString&)
+{
+    using Action = void (*)(frmMain&);
+    struct Entry {
+        QLatin1StringView command;
+        Action action;
+    };
+    static const Entry table[] = {
+        {QLatin1StringView("IDC_FS_tray"), [](frmMain& w) { w.cmdHide->click(); }},
+        {QLatin1StringView("IDC_FS_minimize"), [](frmMain& w) { w.showMinimized(); }},
+        {QLatin1StringView("IDC_FS_close"), [](frmMain& w) { w.Form_Unload(); }},
+        {QLatin1StringView("IDC_FS_drag"),
+         [](frmMain& w) {
+             if (QWindow* handle = w.windowHandle())
+                 handle->startSystemMove();
+         }},
+        {QLatin1StringView("IDC_FS_launchFTP"), [](frmMain& w) { w.shutDown(true); }},
+        {QLatin1StringView("IDC_FS_ShowB"), [](frmMain& w) { w.lstMain->show(); }},
+        {QLatin1StringView("IDC_FS_ShowC"), [](frmMain& w) { w.lstComplete->show(); }},
+        {QLatin1StringView("IDC_FS_HideB"), [](frmMain& w) { w.lstMain->hide(); }},
+        {QLatin1StringView("IDC_FS_HideC"), [](frmMain& w) { w.lstComplete->hide(); }},
+        {QLatin1StringView("IDC_FS_AddURL"), [](frmMain& w) { w.Add_mnu_Click(); }},
+        {QLatin1StringView("IDC_FS_ReDownload"), [](frmMain& w) { w.mnu_Redown_Click(); }},
+        {QLatin1StringView("IDC_FS_PauseAll"), [](frmMain& w) { w.PauseAll(); }},
+        {QLatin1StringView("IDC_FS_ResumeAll"), [](frmMain& w) { w.ResumeAll(); }},
+        {QLatin1StringView("IDC_FS_StopAll"), [](frmMain& w) { w.stopall_mnu_Click(); }},
+        {QLatin1StringView("IDC_FS_Schedule"), [](frmMain& w) { w.mnuSchedule_Click(); }},
+        {QLatin1StringView("IDC_FS_Settings"), [](frmMain& w) { w.Settings(); }},
+        {QLatin1StringView("IDC_FS_UserGuide"), [](frmMain& w) { w.OpenUserGuide(); }},
+        {QLatin1StringView("IDC_FS_about"), [](frmMain& w) { w.About_mnu_Click(); }},
+        {QLatin1StringView("IDC_FS_closeAbout"), [](frmMain& w) { w.closeAbout(); }},
+    };
+    for (const Entry& entry : table) {
+        if (command == entry.command) {
+            entry.action(*this);
+            return;
+        }
+    }
+}
+
+void frmMain::lstMain_ColumnClick(int column)
+{
+    queueRows_->sort(column, nextSortOrder_);
+    nextSortOrder_ = nextSortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+}
+
+void frmMain::lstMain_MouseDown(Qt::MouseButton button, const QPoint& globalPos)
+{
+    if (button == Qt::RightButton)
+        queue_mnu->popup(globalPos);
+}
+
+void frmMain::lstMain_OLEDragDrop(const QMimeData* data)
+{
+    if (!data || !data->hasText())
+        return;
+    frmURL::instance().DownLoadURL(data->text());
+}
+
+void frmMain::lstComplete_MouseDown(Qt::MouseButton button, const QPoint& globalPos)
+{
+    if (button == Qt::RightButton)
+        mnuComPopUp->popup(globalPos);
+}
+
+void frmMain::removeSelection(DownloadListView& list)
+{
+    list.setFocus();
+    // Only the rows go; downloads still running for them carry on, writing nowhere.
+    list.rows().removeRowsAt(list.selectedRows());
+    list.viewport()->update();
+}
+
+int frmMain::queueRowCount() const
+{
+    return queueRows_->count();
+}
+
+engine::RowHandle frmMain::addQueueRow(int icon, const QStringList& cells)
+{
+    return queueRows_->addRow(icon, cells);
+}
+
+engine::RowHandle frmMain::queueRow(int position)
+{
+    return queueRows_->row(position - 1);
+}
+
+void frmMain::moveToCompleted(const engine::RowHandle& row)
+{
+    const int index = queueRows_->indexOf(row.get());
+    if (index < 0)
+        return;
+    // The date belongs to the history save, so it stays behind.
+    QStringList cells;
+    for (int column = 1; column < DownloadList::DateColumn; ++column)
+        cells << row->cell(column);
+    completedRows_->addRow(4, cells);
+    queueRows_->removeRowAt(index);
+}
+
+void frmMain::setMovieVariable(const QString& name, const QString& value)
+{
+    Flash->SetVariable(name, value);
+}
+
+void frmMain::skinForm(QWidget* window)
+{
+    SkinForm(window);
+}
+
+std::vector<engine::SavedLogin> frmMain::savedLogins() const
+{
+    // The saved logins come from the settings window's list once it exists.
+    return {};
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+// The download manager's main window: the interface movie, the queue and completed lists, the
+// notification-area icon and the skin every other window borrows. Its load handler is the
+// program's start-up and its unload handler the shutdown. It is the engine's front end.
+
+#include "engine/frontend.h"
+#include "manager/totalrate.h"
+#include "manager/downloadlistview.h"
+#include "platform/ui/splash.h"
+#include "platform/ui/traybackend.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+class ExtraTimer;
+class frmSchedule;
+class QAction;
+class QLabel;
+class QMenu;
+class QMimeData;
+class QPushButton;
+class QStatusBar;
+class Tray;
+
+namespace platform::ui {
+class MoviePanel;
+class Skin;
+}
+
+class frmMain : public QMainWindow, public engine::FrontEnd {
+    Q_OBJECT
+public:
+    // The application title: window caption, tray tip and the per-user settings' application name.
+    static inline const QString ApplicationTitle = QStringLiteral("Brisquel");
+
+    // trayBackend: the notification area to use; nullptr for the desktop's own.
+    explicit frmMain(std::unique_ptr<platform::ui::TrayBackend> trayBackend = nullptr, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Start-up: skin, movie, settings, history and tray. The program shows the window afterwards.
+    void Form_Load();
+    // Shutdown: stops the downloads, saves the history, removes the tray icon and ends the program.
+    void Form_Unload();
+    // True once a shutdown has ended the program (the event loop is told to quit).
+    bool isUnloaded() const { return unloaded_; }
+
+    void SkinForm(QWidget* frm);
+    // Writes both lists to "History.ini" and the language file name to the per-user settings.
+    // False when the file could not be written; the previous file is then kept.
+    bool SaveHistory();
+    // Fills both lists from "History.ini" when it exists.
+    void LoadHistory();
+
+    // What the tray items "Close", "Enter URL", "Pause All", "Resume All", "Settings..." and
+    // "Show Download Status" do.
+    void CloseYalt();
+    void EnterURL();
+    void PauseAll();
+    void ResumeAll();
+    void Settings();
+    void ShowStatus();
+
+    // A command string from the interface movie; the argument is ignored.
+    void Flash_FSCommand(const QString& command, const QString& args);
+
+    // --- engine::FrontEnd ---
+    int queueRowCount() const override;
+    engine::RowHandle addQueueRow(int icon, const QStringList& cells) override;
+    engine::RowHandle queueRow(int position) override;
+    void moveToCompleted(const engine::RowHandle& row) override;
+    void setMovieVariable(const QString& name, const QString& value) override;
+    void skinForm(QWidget* window) override;
+    std::vector<engine::SavedLogin> savedLogins() const override;
+
+    // --- Controls ---
+    platform::ui::MoviePanel* Flash;
+    platform::ui::Skin* Skin1;
+    platform::ui::Splash Splash1;
+    DownloadListView* lstMain;
+    DownloadListView* lstComplete;
+    QStatusBar* StatusBar;
+    QLabel* StatusBarPanel1;   // total transfer rate
+    ExtraTimer* ExtraTimer1;   // schedule timer
+    QTimer tmrGraph;           // total transfer rate, every 250 ms
+    frmSchedule* Schedule;     // the schedule window, owned by this one
+    Tray* Tray1;
+    QPushButton* cmdHide;
+
+    // --- Menus ---
+    QMenu* file_mnu;
+    QAction* Add_mnu;
+    QAction* exit_mnu;
+    QMenu* downloads_mnu;
+    QAction* mnu_Redown;
+    QAction* pauseall_mnu;
+    QAction* resumeall_mnu;
+    QAction* stopall_mnu;
+    QMenu* options_mnu;
+    QAction* mnuSchedule;
+    QAction* settings_mnu;
+    QMenu* help_mnu;
+    QAction* About_mnu;
+    QAction* UserGuide_mnu;
+    QMenu* TRAYMNU;
+    QAction* showstatus_traymnu;
+    QMenu* tools_traymnu;
+    QAction* enterurl_traymnu;
+    QAction* settings_traymnu;
+    QAction* mnuPauseAllTray;
+    QAction* mnuresumeAllTray;
+    QAction* closeYalt_traymnu;
+    QMenu* queue_mnu;
+    QAction* mnuRefresh;
+    QAction* mnuClearQueue;
+    QAction* mnuSelectAll;
+    QAction* mnuDeSelectAll;
+    QAction* mnuReDownloadURL;
+    QAction* mnuRemoveSelection;
+    QMenu* mnuComPopUp;
+    QAction* mnuComRemoveSelection;
+    QAction* mnuComRemoveAll;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls(std::unique_ptr<platform::ui::TrayBackend> trayBackend);
+    void createMenus();
+    void shutDown(bool startFtpClient);
+    void OpenUserGuide();
+    void StartFtpClient();
+
+    void Add_mnu_Click();
+    void mnu_Redown_Click();
+    void stopall_mnu_Click();
+    void mnuSchedule_Click();
+    void ExtraTimer1_Timer();
+    void tmrGraph_Timer();
+    void About_mnu_Click();
+    void closeAbout();
+    void cmdHide_Click();
+    void Tray1_LeftClick();
+    void Tray1_RightClick();
+
+    void lstMain_ColumnClick(int column);
+    void lstMain_MouseDown(Qt::MouseButton button, const QPoint& globalPos);
+    void lstMain_OLEDragDrop(const QMimeData* data);
+    void lstComplete_MouseDown(Qt::MouseButton button, const QPoint& globalPos);
+    void removeSelection(DownloadListView& list);
+
+    std::unique_ptr<DownloadList> queueRows_;
+    std::unique_ptr<DownloadList> completedRows_;
+    TotalRate totalRate_;
+    Qt::SortOrder nextSortOrder_ = Qt::AscendingOrder;
+    bool unloading_ = false;
+    bool unloaded_ = false;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QComboBox;
+class QPushButton;
+
+// False at start-up; True once a URL has passed the intake's filters. Until then every URL goes
+// to the save-as prompt, whatever the new-download option says.
+extern bool UrlAddedThisRun;
+
+// The site grab's mode: the type filter is skipped while it is on. Nothing turns it on.
+extern bool SiteGrabMode;
+
+// The add-URL window and the intake every URL passes through: typed or pasted here, dropped on
+// the queue list or handed over by the click monitor (DownLoadURL).
+class frmURL : public QDialog {
+    Q_OBJECT
+public:
+    // The one add-URL window of the program, loaded (history and clipboard) when it is not.
+    static frmURL& instance();
+
+    // Whether the window is loaded now (asking instance() would load it).
+    static bool isLoaded();
+
+    // Runs the intake for URL without showing the window.
+    void DownLoadURL(const QString& URL);
+
+    QComboBox* txtURL;   // editable; its list is the history of URLs in both download lists
+    QPushButton* cmdOK;
+
+    void cmdOK_Click();
+
+    // Closing through the frame or Escape unloads it; the next use loads it afresh.
+    void reject() override;
+
+private:
+    explicit frmURL(QWidget* parent = nullptr);
+    static QPointer<frmURL>& window();
+
+    void Form_Load();
+    void AddHistURL();
+    void txtURL_KeyDown();
+    // Hides the window and clears it, so that the next use loads it afresh.
+    void unload();
+
+    bool loaded_ = false;
+};

@@ -1,0 +1,19 @@
+// Harlune: the download manager. The main window's load handler is the whole start-up and its
+// unload handler the whole shutdown; the program ends when that shutdown quits the event loop.
+
+#include "manager/frmmain.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // Hidden to the notification area or with only a download window closed, the program runs on.
+    QApplication::setQuitOnLastWindowClosed(false);
+    frmMain window;
+    window.Form_Load();
+    if (window.isUnloaded())
+        return 0;
+    window.show();
+    return app.exec();
+}

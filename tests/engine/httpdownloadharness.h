@@ -1,0 +1,95 @@
+#pragma once
+
+// A download window with a fake front end, driven the way the starters drive it, and the
+// settings the HTTP tests start from.
+
+#include "engine/frmdownload.h"
+#include "engine/parseurl.h"
+#include "shared/cregister.h"
+#include "shared/modsettings.h"
+#include "tests/engine/fakefrontend.h"
+
+#include <QTemporaryDir>
+
+#include <limits>
+#include <memory>
+
+class HttpDownloadHarness {
+public:
+    HttpDownloadHarness()
+    {
+        Segment = 0;
+        useSegments(0);
+        Rollback = 4096;
+        Timeout = 60;
+        Retry = false;
+        Retries = 0;
+        StopResume = false;
+        TimeResume = 60;
+        UseProxy = false;
+        LoginProxy = false;
+        UsePass = false;
+        Downloads = 0;
+        AllBytes = 0;
+        setRegistry("PromptDone", "0");
+        setRegistry("CloseDownloadWindowWhenDone", "0");
+    }
+
+    // Segmented downloading with exactly `count` segments (2..6) for any size; 0 turns it off.
+    static void useSegments(int count)
+    {
+        Segment = count >= 2 ? 1 : 0;
+        constexpr qint64 huge = std::numeric_limits<qint64>::max();
+        SegmentSize1 = 1;
+        SegmentSize2 = SegmentSize3 = SegmentSize4 = SegmentSize5 = SegmentSize6 = SegmentSize7 = SegmentSize8 = 0;
+        SegmentSize9 = huge;
+        qint64* lower[] = {&SegmentSize1, &SegmentSize3, &SegmentSize5, &SegmentSize7};
+        qint64* upper[] = {&SegmentSize2, &SegmentSize4, &SegmentSize6, &SegmentSize8};
+        if (count >= 2 && count <= 5) {
+            *lower[count - 2] = 1;
+            *upper[count - 2] = huge;
+        } else if (count == 6) {
+            SegmentSize9 = 1;
+        }
+    }
+
+    static void setRegistry(const char* name, const char* value)
+    {
+        CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name, value);
+    }
+    static std::string registry(const char* name)
+    {
+        return CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Loads the window for url into target, as a starter does, without starting it.
+    frmDownload& prepare(const QString& url, const QString& target, qint32 existAction = 0)
+    {
+        frmDownload& w = *window;
+        w.beginNewDownload();
+        w.applySkinOnMe();
+        w.lstItem = front.addQueueRow(1, {target, "0%", "N/A", "N/A", "N/A", url});
+        w.setParsedUrl(ParseURL(url));
+        w.strSaveTo = target;
+        w.strURL = url;
+        w.showURL(url);
+        w.setExistAction(existAction);
+        w.show();
+        return w;
+    }
+    frmDownload& start(const QString& url, const QString& target, qint32 existAction = 0)
+    {
+        frmDownload& w = prepare(url, target, existAction);
+        w.StartDownload();
+        return w;
+    }
+
+    FakeRow& row() { return *front.fakeQueueRow(1); }
+    bool completed() const { return !front.completed.empty(); }
+
+    FakeFrontEnd front;
+    QTemporaryDir dir;
+    std::unique_ptr<frmDownload> window = std::make_unique<frmDownload>();
+};

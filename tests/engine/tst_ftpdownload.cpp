@@ -1,0 +1,295 @@
+// FTP downloads of the download window against a scripted server: the replies and misbehaviour
+// that real servers do not give on demand.
+
+#include "platform/ui/prompter.h"
+#include "platform/ui/skinlabel.h"
+#include "tests/engine/fakeftpserver.h"
+#include "tests/engine/httpdownloadharness.h"
+#include "tests/peers/testfiles.h"
+#include "tests/support/testenvironment.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+Q_DECLARE_METATYPE(FakeFtpScript)
+
+namespace {
+
+constexpr int transferTimeout = 30000;
+constexpr qint64 fileSize = 300000;
+
+QByteArray fileBytes()
+{
+    return testFileBytes(11, 0, fileSize);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_FtpDownload : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void downloadsWhole_data();
+    void downloadsWhole();
+    void statusTexts_data();
+    void statusTexts();
+    void refusedLoginIsNotRepeated();
+    void silentServerTimesOutAndRetries();
+    void pauseAndResumeWithRest();
+    void passwordNeverShown();
+
+private:
+    std::unique_ptr<HttpDownloadHarness> h_;
+};
+
+void tst_FtpDownload::init()
+{
+    h_ = std::make_unique<HttpDownloadHarness>();
+    UsePASV = true;
+}
+
+void tst_FtpDownload::cleanup()
+{
+    h_.reset();
+}
+
+void tst_FtpDownload::downloadsWhole_data()
+{
+    QTest::addColumn<bool>("passive");
+    QTest::addColumn<FakeFtpScript>("script");
+    QTest::addColumn<QStringList>("restarts");   // REST commands the server saw, in order
+
+    FakeFtpScript plain;
+    plain.file = fileBytes();
+    const QStringList fromZero{"REST 0"};
+
+    QTest::newRow("passive") << true << plain << fromZero;
+    QTest::newRow("active") << false << plain << fromZero;
+
+    FakeFtpScript split = plain;
+    split.greeting = "220-Welcome\r\n220-to the fake\r\n220 server.\r\n";
+    split.bytePerWrite = true;
+    QTest::newRow("multi-line greeting, a byte per write") << true << split << fromZero;
+
+    FakeFtpScript merged = plain;
+    merged.greeting = "220-Welcome\r\n220 ready\r\n";
+    merged.mergeReplies = true;
+    merged.opening125 = true;
+    merged.sizeInOpening = false;
+    QTest::newRow("merged replies, 125 without size, active") << false << merged << fromZero;
+    QTest::newRow("merged replies, 125 without size, passive") << true << merged << fromZero;
+
+    FakeFtpScript early = plain;
+    early.endBeforeData = true;
+    early.chunkDelayMs = 5;
+    early.chunkSize = 32 * 1024;
+    QTest::newRow("226 before the data ends") << true << early << fromZero;
+    early.sizeInOpening = false;
+    QTest::newRow("226 before the data ends, no size") << true << early << fromZero;
+
+    FakeFtpScript before = plain;
+    before.dataBeforeOpening = true;
+    QTest::newRow("data before the opening reply") << true << before << fromZero;
+    QTest::newRow("data before the opening reply, active") << false << before << fromZero;
+
+    FakeFtpScript noRest = plain;
+    noRest.restReply = "504 Command not implemented for that parameter.\r\n";
+    QTest::newRow("REST refused") << true << noRest << fromZero;
+
+    FakeFtpScript elsewhere = plain;
+    elsewhere.pasvAddress = "10,9,8,7";
+    QTest::newRow("227 names another address") << true << elsewhere << fromZero;
+
+    FakeFtpScript foreign = plain;
+    foreign.foreignActiveConnectionFirst = true;
+    QTest::newRow("foreign data connection refused") << false << foreign << fromZero;
+
+    // 100,000 bytes arrive; the resume moves back by 4096 twice: REST 100000 - 8192.
+    FakeFtpScript dropped = plain;
+    dropped.dropAfter = 100000;
+    const QStringList resumed{"REST 0", "REST 91808"};
+    QTest::newRow("426 after a drop resumes") << true << dropped << resumed;
+    QTest::newRow("426 after a drop resumes, active") << false << dropped << resumed;
+    dropped.dropReply = "226 Transfer complete.\r\n";
+    QTest::newRow("226 after a short transfer resumes") << true << dropped << resumed;
+    dropped.sizeInOpening = false;
+    dropped.dropReply = "426 Connection closed; transfer aborted.\r\n";
+    QTest::newRow("426 without size resumes") << true << dropped << resumed;
+}
+
+void tst_FtpDownload::downloadsWhole()
+{
+    QFETCH(bool, passive);
+    QFETCH(FakeFtpScript, script);
+    QFETCH(QStringList, restarts);
+    UsePASV = passive;
+    FakeFtpServer server(script);
+    const QString target = h_->path("f.bin");
+    frmDownload& window = h_->start(server.url("pub/f.bin"), target);
+
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
+    QCOMPARE(readFile(target), script.file);
+    QCOMPARE(window.intRecievedBytes, fileSize);
+    QCOMPARE(server.commands.filter("REST"), restarts);
+    QCOMPARE(server.commands.filter("RETR").size(), restarts.size());
+    QCOMPARE(server.commands.filter("RETR").first(), QStringLiteral("RETR pub/f.bin"));
+    QCOMPARE(h_->front.completed.front()->cell(5), QStringLiteral("Download Success"));
+    QCOMPARE(server.foreignConnectionsRefused, script.foreignActiveConnectionFirst ? 1 : 0);
+}
+
+void tst_FtpDownload::statusTexts_data()
+{
+    QTest::addColumn<FakeFtpScript>("script");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("resumeLabel");
+    QTest::addColumn<bool>("stopCloses");
+
+    FakeFtpScript script;
+    script.file = fileBytes();
+
+    FakeFtpScript refused = script;
+    refused.passReply = "530 Login incorrect.\r\n";
+    QTest::newRow("530") << refused << "User anonymous can not log in." << " can not log in." << QString() << false;
+
+    FakeFtpScript missing = script;
+    missing.retrReply = "550 Failed to open file.\r\n";
+    QTest::newRow("550 after REST") << missing << "File Not Found" << "File Not Found" << "** Resume Supported **"
+                                    << true;
+
+    FakeFtpScript noData = script;
+    noData.retrReply = "425 Can't open data connection.\r\n";
+    QTest::newRow("425") << noData << "Could Not Establish Data Connection" << "Could Not Establish Data Connection"
+                         << "** Resume Supported **" << false;
+
+    FakeFtpScript badPassive = script;
+    badPassive.pasvReply = "227 Entering Passive Mode (127,0,1,19,137).\r\n";
+    QTest::newRow("malformed 227") << badPassive << "Could Not Establish Data Connection"
+                                   << "Could Not Establish Data Connection" << QString() << false;
+
+    // A resume asks for a restart the server cannot make.
+    FakeFtpScript noRest = script;
+    noRest.restReply = "504 Command not implemented for that parameter.\r\n";
+    noRest.retrReply = "550 unused\r\n";
+    QTest::newRow("504 on resume") << noRest << "Connected... Setting Up Transfer!" << "Connected"
+                                   << "**RESUME NOT SUPPORTED**" << false;
+}
+
+void tst_FtpDownload::statusTexts()
+{
+    QFETCH(FakeFtpScript, script);
+    QFETCH(QString, status);
+    QFETCH(QString, row);
+    QFETCH(QString, resumeLabel);
+    QFETCH(bool, stopCloses);
+    FakeFtpServer server(script);
+    const QString target = h_->path("f.bin");
+    const bool resume = QTest::currentDataTag() == QLatin1String("504 on resume");
+    if (resume)
+        QVERIFY(makeTestFile(target, 20000, 11));
+    frmDownload& window = h_->start(server.url("f.bin"), target, resume ? -1 : 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), status, transferTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(5), row, transferTimeout);
+    QCOMPARE(window.lblResume->text(), resumeLabel);
+    QCOMPARE(window.cmdStop->text() == window.strCapClose, stopCloses);
+    QVERIFY(!h_->completed());
+    if (resume)
+        QVERIFY(server.commands.filter("RETR").isEmpty());
+    if (stopCloses) {
+        window.cmdStop->click();
+        QVERIFY(!window.isLoaded());
+    }
+}
+
+void tst_FtpDownload::refusedLoginIsNotRepeated()
+{
+    FakeFtpScript script;
+    script.passReply = "530 Login incorrect.\r\n";
+    FakeFtpServer server(script);
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), QStringLiteral("User anonymous can not log in."),
+        transferTimeout);
+    // The server hangs up after 530; logging in again would only be refused again.
+    QTest::qWait(1500);
+    QCOMPARE(server.sessionCount(), 1);
+    QVERIFY(!window.tmrTimeOut.isActive());
+}
+
+void tst_FtpDownload::silentServerTimesOutAndRetries()
+{
+    Timeout = 1;
+    Retry = true;
+    Retries = 1;
+    FakeFtpScript script;
+    script.silent = true;
+    FakeFtpServer server(script);
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QVERIFY(window.tmrTimeOut.isActive());
+    // Retries + 1 restarts, then the countdown gives up.
+    QTRY_COMPARE_WITH_TIMEOUT(server.sessionCount(), 3, transferTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.tmrTimeOut.isActive(), transferTimeout);
+    QCOMPARE(window.lblStatus->text(), QStringLiteral("Connection has timed out."));
+    QCOMPARE(h_->row().cell(5), QStringLiteral("Connection has timed out."));
+    QCOMPARE(server.sessionCount(), 3);
+}
+
+void tst_FtpDownload::pauseAndResumeWithRest()
+{
+    FakeFtpScript script;
+    script.file = fileBytes();
+    script.chunkSize = 8 * 1024;
+    script.chunkDelayMs = 10;
+    FakeFtpServer server(script);
+    const QString target = h_->path("f.bin");
+    frmDownload& window = h_->start(server.url("f.bin"), target);
+
+    QTRY_VERIFY_WITH_TIMEOUT(window.GetReceivedBytes() > 50000, transferTimeout);
+    window.Pause_Resume();
+    QVERIFY(window.isPaused());
+    const qint64 paused = window.GetReceivedBytes();
+    QVERIFY(paused < fileSize);
+    QCOMPARE(window.dl.intFTPState, qint16(0));
+    QTest::qWait(100);
+    QCOMPARE(window.GetReceivedBytes(), paused);
+
+    window.Pause_Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
+    QCOMPARE(readFile(target), script.file);
+    QCOMPARE(server.commands.filter("REST"),
+        (QStringList{"REST 0", QStringLiteral("REST %1").arg(std::max<qint64>(paused - 2 * 4096, 0))}));
+}
+
+void tst_FtpDownload::passwordNeverShown()
+{
+    FakeFtpScript script;
+    script.file = fileBytes();
+    FakeFtpServer server(script);
+    frmDownload& window = h_->start(server.url("f.bin", "bob:s3cret%21"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
+    QVERIFY(server.commands.contains("USER bob"));
+    QVERIFY(server.commands.contains("PASS s3cret!"));
+
+    QVERIFY(window.dl.strTranscript.contains("PASS ****"));
+    QVERIFY(window.dl.strTranscript.contains("150 Opening BINARY mode"));
+    QVERIFY(!window.dl.strTranscript.contains("s3cret"));
+    for (const QLineEdit* box : window.findChildren<QLineEdit*>())
+        QVERIFY2(!box->text().contains("s3cret"), qPrintable(box->objectName()));
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        QVERIFY2(!label->text().contains("s3cret"), qPrintable(label->objectName()));
+    for (int column = 1; column <= 5; ++column)
+        QVERIFY(!h_->front.completed.front()->cell(column).contains("s3cret"));
+}
+
+QUENMAR_TEST_MAIN(tst_FtpDownload)
+#include "tst_ftpdownload.moc"

@@ -1,0 +1,406 @@
+// Downloads from a scripted server: replies that are split, merged, wrong, refused, redirected,
+// silent, stalled or dropped; and what completion leaves behind.
+
+#include "platform/ui/prompter.h"
+#include "platform/ui/skinlabel.h"
+#include "tests/engine/fakehttpserver.h"
+#include "tests/engine/httpdownloadharness.h"
+#include "tests/peers/testfiles.h"
+#include "tests/support/testenvironment.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using platform::ui::Answer;
+using platform::ui::ScriptedPrompts;
+
+class tst_HttpReplies : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void oddButValidReplies_data();
+    void oddButValidReplies();
+    void refusedReplies_data();
+    void refusedReplies();
+    void errorStatuses_data();
+    void errorStatuses();
+    void redirectChainFollowed();
+    void redirectLoopStopped();
+    void redirectToHttpsRefused();
+    void silentPeerRetried();
+    void retriesRunOut();
+    void pauseDuringProbe();
+    void stallPausesAndResumes();
+    void writeFailureFailsTheDownload();
+    void completionCountsAndAnnounces();
+    void completionClosesWindow();
+
+private:
+    std::unique_ptr<HttpDownloadHarness> h_;
+};
+
+namespace {
+
+constexpr qint64 size = 300007;
+constexpr int waitLimit = 20000;
+
+const QByteArray& content()
+{
+    static const QByteArray bytes = testFileBytes(3, 0, size);
+    return bytes;
+}
+
+QByteArray sha(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// A correct server for content.
+FakeReply correct(const FakeRequest& request)
+{
+    return FakeReply().then(fakeRangedResponse(request, content()));
+}
+
+QByteArray header206(qint64 first, qint64 last, bool lowerCase = false)
+{
+    const QByteArray range = "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
+        + QByteArray::number(size);
+    const QByteArray length = QByteArray::number(last - first + 1);
+    return lowerCase ? fakeResponse("206 Partial Content", {"content-range: " + range, "content-length:" + length})
+                     : fakeResponse("206 Partial Content", {"Content-Range: " + range, "Content-Length: " + length});
+}
+
+qint64 lastOf(const FakeRequest& request)
+{
+    return request.rangeLast < 0 ? size - 1 : request.rangeLast;
+}
+
+qint64 firstOf(const FakeRequest& request)
+{
+    return std::max<qint64>(request.rangeFirst, 0);
+}
+
+enum class Odd { OneByteHeaders, MergedHeaderAndBody, LowerCaseHeaders, WholeFileToRanges, MoreThanAsked, DropInEverySegment };
+
+FakeHttpServer::Script oddScript(Odd kind)
+{
+    return [kind](const FakeRequest& request) {
+        // The probe is answered correctly, apart from the header style under test.
+        const qint64 first = firstOf(request);
+        const qint64 last = lastOf(request);
+        const QByteArray body = content().mid(first, last - first + 1);
+        switch (kind) {
+        case Odd::OneByteHeaders:
+            return FakeReply::byteByByte(header206(first, last)).then(body);
+        case Odd::MergedHeaderAndBody:
+            return FakeReply().then(header206(first, last) + body);
+        case Odd::LowerCaseHeaders:
+            return FakeReply().then(header206(first, last, true)).then(body);
+        case Odd::WholeFileToRanges:
+            return FakeReply().then(fakeResponse("200 OK", {"Content-Length: " + QByteArray::number(size)}, content()));
+        case Odd::MoreThanAsked:
+            // Everything from the first byte asked to the end of the file.
+            return FakeReply().then(header206(first, last) + content().mid(first));
+        case Odd::DropInEverySegment:
+            // The first request for each range gets a third of it, then the server hangs up.
+            if (request.number >= 1 && request.number <= 3 && request.head.contains("Yalt Segment"))
+                return FakeReply().then(header206(first, last) + body.left(body.size() / 3));
+            return FakeReply().then(header206(first, last)).then(body);
+        }
+        return FakeReply();
+    };
+}
+
+} // namespace
+
+void tst_HttpReplies::init()
+{
+    h_ = std::make_unique<HttpDownloadHarness>();
+}
+
+void tst_HttpReplies::cleanup()
+{
+    h_.reset();
+}
+
+void tst_HttpReplies::oddButValidReplies_data()
+{
+    QTest::addColumn<Odd>("kind");
+    QTest::addColumn<int>("segments");
+    QTest::newRow("header one byte per write") << Odd::OneByteHeaders << 3;
+    QTest::newRow("header and body in one write") << Odd::MergedHeaderAndBody << 3;
+    QTest::newRow("lower-case names, no blank after colon") << Odd::LowerCaseHeaders << 2;
+    QTest::newRow("200 to ranged requests") << Odd::WholeFileToRanges << 3;
+    QTest::newRow("more bytes than asked") << Odd::MoreThanAsked << 4;
+    QTest::newRow("drop in every segment") << Odd::DropInEverySegment << 3;
+}
+
+void tst_HttpReplies::oddButValidReplies()
+{
+    QFETCH(Odd, kind);
+    QFETCH(int, segments);
+    FakeHttpServer server(oddScript(kind));
+    HttpDownloadHarness::useSegments(segments);
+    ScriptedPrompts prompts;
+    prompts.answer(Answer::Yes);
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
+    QCOMPARE(window.dl.lngContentLength, size);
+    if (kind == Odd::DropInEverySegment) {
+        // Every segment asked again from where it stopped, and no finished range twice.
+        QCOMPARE(server.requests.size(), 1 + 2 * segments);
+        for (const FakeRequest& request : server.requests.mid(1 + segments))
+            QVERIFY(request.rangeFirst % (size / segments) != 0);
+    }
+}
+
+void tst_HttpReplies::refusedReplies_data()
+{
+    QTest::addColumn<QByteArray>("segmentReply");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("wrong Content-Range") << header206(5, 10) + "xxxxxx"
+                                         << "The server sent another range than the one asked for";
+    QTest::newRow("chunked") << fakeResponse("206 Partial Content",
+        {"Content-Range: bytes 0-9/300007", "Transfer-Encoding: chunked"}, "a\r\n0123456789\r\n0\r\n\r\n")
+                             << "The server sent the file in chunked transfer coding, which is not supported";
+    QTest::newRow("404 to a segment") << fakeResponse("404 Not Found", {"Content-Length: 0"})
+                                      << "HTTP 404-Object Not Found";
+}
+
+void tst_HttpReplies::refusedReplies()
+{
+    QFETCH(QByteArray, segmentReply);
+    QFETCH(QString, status);
+    FakeHttpServer server([&](const FakeRequest& request) {
+        if (request.number == 0)
+            return FakeReply().then(header206(0, size - 1)).staySilent();
+        return FakeReply().then(segmentReply).staySilent();
+    });
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), status, waitLimit);
+    QCOMPARE(h_->row().cell(5), status);
+    QCOMPARE(window.GetReceivedBytes(), qint64(0));   // nothing of a refused reply is written
+    QCOMPARE(QFile(h_->path("f.bin")).size(), qint64(0));
+    QTest::qWait(300);
+    QCOMPARE(server.requests.size(), 2);   // and it is not asked again by itself
+}
+
+void tst_HttpReplies::errorStatuses_data()
+{
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("404") << QByteArray("404 Not Found") << "HTTP 404-Object Not Found";
+    QTest::newRow("407") << QByteArray("407 Proxy Authentication Required") << "HTTP 407 - Proxy Authentication Required";
+    QTest::newRow("500") << QByteArray("500 Internal Server Error")
+                         << "HTTP Error 500-Server Error - The server failed to fulfill an apparently valid request";
+    QTest::newRow("200 without size") << QByteArray("200 OK") << "The server did not report the file size";
+    QTest::newRow("not HTTP") << QByteArray() << "The server's reply could not be read";
+}
+
+void tst_HttpReplies::errorStatuses()
+{
+    QFETCH(QByteArray, statusLine);
+    QFETCH(QString, text);
+    FakeHttpServer server([&](const FakeRequest&) {
+        return FakeReply()
+            .then(statusLine.isEmpty() ? QByteArray("garbage\r\n\r\n")
+                                       : fakeResponse(statusLine, {"Content-Type: text/html"}, "<html>"))
+            .staySilent();
+    });
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), text, waitLimit);
+    QCOMPARE(h_->row().cell(5), text);
+    QCOMPARE(h_->row().cell(2), QStringLiteral("0 %"));
+    QVERIFY(!window.cmdPause->isEnabled() && !window.cmdStop->isEnabled());
+    QVERIFY(!window.tmrTimeOut.isActive());
+    QCOMPARE(window.WSHead.state(), platform::net::SocketState::Closed);
+    QVERIFY(!h_->completed());
+}
+
+void tst_HttpReplies::redirectChainFollowed()
+{
+    FakeHttpServer origin(correct);
+    FakeHttpServer redirector([&](const FakeRequest& request) {
+        if (request.target == "/a/start")
+            return FakeReply().then(fakeResponse("302 Found", {"Location: next"}));   // relative
+        if (request.target == "/a/next")
+            return FakeReply().then(fakeResponse("301 Moved", {"Location: /b/last"}));
+        return FakeReply().then(fakeResponse("307 Temporary", {"Location: " + origin.url("f.bin").toUtf8()}));
+    });
+    frmDownload& window = h_->start(redirector.url("a/start"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
+    QCOMPARE(redirector.requests.size(), 3);
+    QCOMPARE(redirector.requests[1].target, QByteArray("/a/next"));
+    QCOMPARE(redirector.requests[2].target, QByteArray("/b/last"));
+    QCOMPARE(window.txtURL->text(), origin.url("f.bin"));
+    QCOMPARE(window.strServer, QStringLiteral("127.0.0.1"));
+    QCOMPARE(window.intPort, int(origin.port()));
+}
+
+void tst_HttpReplies::redirectLoopStopped()
+{
+    FakeHttpServer server([](const FakeRequest&) {
+        return FakeReply().then(fakeResponse("302 Found", {"Location: /loop"}));
+    });
+    frmDownload& window = h_->start(server.url("loop"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), QStringLiteral("Too many redirects"), waitLimit);
+    QCOMPARE(server.requests.size(), 11);
+    QTest::qWait(300);
+    QCOMPARE(server.requests.size(), 11);
+}
+
+void tst_HttpReplies::redirectToHttpsRefused()
+{
+    FakeHttpServer server([](const FakeRequest&) {
+        return FakeReply().then(fakeResponse("301 Moved", {"Location: https://127.0.0.1/f.bin"}));
+    });
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.lblStatus->text().startsWith("Redirected to an address that cannot be downloaded"),
+        waitLimit);
+    QVERIFY(window.lblStatus->text().endsWith("https://127.0.0.1/f.bin"));
+}
+
+void tst_HttpReplies::silentPeerRetried()
+{
+    // The first probe gets no answer; the countdown runs out and the retry is served.
+    FakeHttpServer server([](const FakeRequest& request) {
+        if (request.number == 0)
+            return FakeReply().staySilent();
+        return correct(request);
+    });
+    Timeout = 2;
+    Retry = true;
+    Retries = 3;
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.lblTimer->text(), QStringLiteral("Timeout: 1 sec."), waitLimit);
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QCOMPARE(window.dl.intRetryCount, qint16(1));
+    QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
+}
+
+void tst_HttpReplies::retriesRunOut()
+{
+    FakeHttpServer server([](const FakeRequest&) { return FakeReply().staySilent(); });
+    Timeout = 1;
+    Retry = true;
+    Retries = 1;
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    // Retries + 1 restarts, then the countdown stops.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.tmrTimeOut.isActive(), waitLimit);
+    QCOMPARE(window.dl.intRetryCount, qint16(2));
+    QCOMPARE(server.requests.size(), 3);
+    QCOMPARE(window.lblStatus->text(), QStringLiteral("Connection has timed out."));
+    QCOMPARE(h_->row().cell(5), QStringLiteral("Connection has timed out."));
+    QCOMPARE(window.lblTimer->text(), QStringLiteral("Timeout: 0 sec."));
+}
+
+void tst_HttpReplies::pauseDuringProbe()
+{
+    FakeHttpServer server([](const FakeRequest& request) {
+        if (request.number == 0)
+            return FakeReply().staySilent();
+        return correct(request);
+    });
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, waitLimit);
+    window.cmdPause->click();
+    QVERIFY(!window.tmrTimeOut.isActive());
+    QCOMPARE(window.WSHead.state(), platform::net::SocketState::Closed);
+    window.cmdPause->click();
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
+}
+
+void tst_HttpReplies::stallPausesAndResumes()
+{
+    // The first segment request gets half its bytes and then nothing; later ones are served.
+    int segmentRequests = 0;
+    FakeHttpServer server([&](const FakeRequest& request) {
+        if (request.head.contains("Yalt Segment") && segmentRequests++ == 0)
+            return FakeReply().then(header206(0, size - 1) + content().left(size / 2)).staySilent();
+        return correct(request);
+    });
+    StopResume = true;
+    TimeResume = 1;
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(5), QStringLiteral("Paused/Stopped"), waitLimit);
+    QCOMPARE(window.GetReceivedBytes(), size / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
+    QCOMPARE(server.requests.last().rangeFirst, size / 2 - 4096);
+}
+
+void tst_HttpReplies::writeFailureFailsTheDownload()
+{
+    FakeHttpServer server([](const FakeRequest&) { return FakeReply().staySilent(); });
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    window.dl.lngContentLength = 100;
+    window.dl.run.planned = true;
+    window.dl.lngSegStart = {0, 100, 0, 0, 0, 0, 0};
+    window.dl.lngSegPos[0] = 1;
+    // A full disk: the write fails and nothing is counted.
+    window.dl.intFileNum[0] = engine::TargetFile::open(QStringLiteral("/dev/full"));
+    QVERIFY(window.dl.intFileNum[0]);
+    QVERIFY(!window.writeSegment(0, "0123456789", 10));
+    QCOMPARE(window.GetReceivedBytes(), qint64(0));
+    QVERIFY(window.lblStatus->text().startsWith("Cannot write to the file: "));
+    QCOMPARE(h_->row().cell(5), window.lblStatus->text());
+    QVERIFY(!window.dl.intFileNum[0]);
+    QVERIFY(!window.cmdPause->isEnabled());
+    // A failed download is neither resumed nor paused by anyone.
+    window.Pause_Resume();
+    window.tmrReconnect_Timer();
+    QCOMPARE(window.cmdPause->text(), window.strCapPause);
+}
+
+void tst_HttpReplies::completionCountsAndAnnounces()
+{
+    FakeHttpServer server(correct);
+    Downloads = 7;
+    AllBytes = 1000;
+    HttpDownloadHarness::setRegistry("PromptDone", "1");
+    for (int run = 0; run < 2; ++run) {
+        h_->front.completed.clear();
+        ScriptedPrompts prompts;
+        prompts.answer(Answer::Ok);
+        frmDownload& window = h_->start(server.url("f.bin"), h_->path(QStringLiteral("f%1.bin").arg(run)));
+        QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+        QCOMPARE(prompts.asked().size(), std::size_t(1));
+        QCOMPARE(prompts.asked()[0].text, QStringLiteral("Download Successful."));
+        QCOMPARE(prompts.asked()[0].icon, platform::ui::Icon::Information);
+        // Further ticks do not count it again.
+        window.tmrUpdate_Timer();
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.cmdStop->text(), window.strCapClose);
+        QVERIFY(window.cmdOpen->isVisible() && window.cmdGotoDir->isVisible());
+        QVERIFY(!window.cmdPause->isEnabled());
+    }
+    QCOMPARE(HttpDownloadHarness::registry("Downloads"), std::string("9"));
+    QCOMPARE(HttpDownloadHarness::registry("AllBytes"), std::to_string(1000 + 2 * size));
+    QCOMPARE(h_->front.queue.size(), std::size_t(0));
+    const FakeRow& done = *h_->front.completed[0];
+    QCOMPARE(done.icon, 4);
+    QCOMPARE(done.cell(1), h_->path("f1.bin"));
+    QCOMPARE(done.cell(5), QStringLiteral("Download Success"));
+}
+
+void tst_HttpReplies::completionClosesWindow()
+{
+    FakeHttpServer server(correct);
+    HttpDownloadHarness::setRegistry("CloseDownloadWindowWhenDone", "1");
+    ScriptedPrompts prompts;   // no prompt expected
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QVERIFY(!window.isLoaded());
+    QVERIFY(!window.isVisible());
+    QCOMPARE(HttpDownloadHarness::registry("Downloads"), std::string("1"));
+}
+
+QUENMAR_TEST_MAIN(tst_HttpReplies)
+#include "tst_httpreplies.moc"

@@ -1,0 +1,151 @@
+#include "engine/downloadforms.h"
+#include "manager/frmfile.h"
+#include "manager/settingsholder.h"
+#include "platform/ui/prompter.h"
+#include "shared/modsettings.h"
+#include "tests/engine/downloadtesthelpers.h"
+#include "tests/engine/fakefrontend.h"
+#include "tests/manager/saveasanswer.h"
+#include "tests/support/testenvironment.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+class TestFrmFile : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    SilentServer server_;
+    std::unique_ptr<FakeFrontEnd> front_;
+    std::unique_ptr<platform::ui::ScriptedPrompts> noPrompts_;
+
+    QString url(const QString& name) const { return server_.url("http", "dir/" + name); }
+    QString target(const QString& name) const { return dir_.filePath(name); }
+    frmFile& prompt() { return frmFile::instance(); }
+
+private slots:
+    void init()
+    {
+        front_ = std::make_unique<FakeFrontEnd>();
+        noPrompts_ = std::make_unique<platform::ui::ScriptedPrompts>();
+        LastSavePath = "/before/x.zip";
+    }
+    void cleanup()
+    {
+        UnloadDownloadWindows();
+        if (prompt().isLoaded())
+            prompt().cmdCancel->click();
+        front_.reset();
+        noPrompts_.reset();
+    }
+
+    void asksAtLoad_BeginStartsTheDownload()
+    {
+        auto seen = answerSaveAs(target("setup.exe"));
+        frmFile::prompt(url("setup.exe"), nullptr);
+        QVERIFY(seen->shown);
+        QCOMPARE(seen->title, QString("[Save file to?]"));
+        QCOMPARE(seen->offeredName, QString("setup.exe"));
+        QVERIFY(prompt().isLoaded());
+        QVERIFY(prompt().isVisible());
+        QCOMPARE(prompt().txtURL->text(), url("setup.exe"));
+        QCOMPARE(prompt().txtSaveTo->text(), target("setup.exe"));
+        QCOMPARE(LastSavePath, target("setup.exe"));
+
+        prompt().cmdBeginDown->click();
+        QVERIFY(!prompt().isLoaded());
+        QCOMPARE(front_->queue.size(), std::size_t(1));
+        QCOMPARE(front_->queue[0]->cell(1), target("setup.exe"));
+        QCOMPARE(front_->queue[0]->cell(6), url("setup.exe"));
+        QVERIFY(front_->queue[0]->cell(5) != "Not Downloaded");
+    }
+
+    void laterQueuesTheChosenPath()
+    {
+        answerSaveAs(target("a.zip"));
+        frmFile::prompt(url("a.zip"), nullptr);
+        prompt().cmdDownLater->click();
+        QVERIFY(!prompt().isLoaded());
+        QCOMPARE(front_->queue.size(), std::size_t(1));
+        QCOMPARE(front_->queue[0]->cells.mid(0, 6),
+                 (QStringList{target("a.zip"), "0%", "N/A", "N/A", "Not Downloaded", url("a.zip")}));
+    }
+
+    void cancelDropsTheUrl()
+    {
+        auto seen = answerSaveAs(std::nullopt);
+        frmFile::prompt(url("a.zip"), nullptr);
+        QVERIFY(seen->shown);
+        QVERIFY(!prompt().isLoaded());
+        QVERIFY(!prompt().isVisible());
+        QVERIFY(front_->queue.empty());
+        QCOMPARE(LastSavePath, QString("/before/x.zip"));
+
+        answerSaveAs(target("a.zip"));
+        frmFile::prompt(url("a.zip"), nullptr);
+        prompt().cmdCancel->click();
+        QVERIFY(!prompt().isLoaded());
+        QVERIFY(front_->queue.empty());
+    }
+
+    void changeKeepsPathOnCancelAndLastSavePathAlways()
+    {
+        answerSaveAs(target("a.zip"));
+        frmFile::prompt(url("a.zip"), nullptr);
+
+        auto cancelled = answerSaveAs(std::nullopt);
+        prompt().cmdChange->click();
+        QVERIFY(cancelled->shown);
+        QCOMPARE(cancelled->title, QString("Save file to..."));
+        QCOMPARE(cancelled->offeredName, QString());
+        QCOMPARE(prompt().txtSaveTo->text(), target("a.zip"));
+
+        answerSaveAs(target("other.exe"));
+        prompt().cmdChange->click();
+        QCOMPARE(prompt().txtSaveTo->text(), target("other.exe"));
+        QCOMPARE(LastSavePath, target("a.zip"));
+    }
+
+    void buttonsDoNothingWithAnEmptyBox()
+    {
+        answerSaveAs(target("a.zip"));
+        frmFile::prompt(url("a.zip"), nullptr);
+        prompt().txtSaveTo->clear();
+        prompt().cmdBeginDown->click();
+        prompt().cmdDownLater->click();
+        QVERIFY(prompt().isLoaded());
+        QVERIFY(front_->queue.empty());
+    }
+
+    void asksBeforeOverwritingAnExistingFile()
+    {
+        writeFile(target("exists.zip"), 3);
+        auto seen = answerSaveAs(target("exists.zip"));
+        frmFile::prompt(url("exists.zip"), nullptr);
+        QVERIFY(seen->overwriteAsked);
+        QCOMPARE(prompt().txtSaveTo->text(), target("exists.zip"));
+    }
+
+    void secondUrlWaitsForTheFirst()
+    {
+        answerSaveAs(target("first.zip"));
+        frmFile::prompt(url("first.zip"), nullptr);
+        frmFile::prompt(url("second.zip"), nullptr);
+        QCOMPARE(prompt().txtURL->text(), url("first.zip"));
+        QCOMPARE(prompt().pendingUrls(), QStringList{url("second.zip")});
+
+        auto seen = answerSaveAs(target("second.zip"));
+        prompt().cmdDownLater->click();
+        QTRY_VERIFY(seen->shown);
+        QCOMPARE(seen->offeredName, QString("second.zip"));
+        QVERIFY(prompt().isLoaded());
+        QCOMPARE(prompt().txtURL->text(), url("second.zip"));
+        prompt().cmdDownLater->click();
+        QCOMPARE(front_->queue.size(), std::size_t(2));
+        QCOMPARE(front_->queue[1]->cell(1), target("second.zip"));
+    }
+};
+
+QUENMAR_TEST_MAIN(TestFrmFile)
+#include "tst_frmfile.moc"

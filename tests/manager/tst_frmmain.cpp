@@ -1,0 +1,516 @@
+#include "engine/downloadforms.h"
+#include "engine/frmdownload.h"
+#include "manager/frmmain.h"
+#include "manager/frmschedule.h"
+#include "manager/historyfile.h"
+#include "platform/paths/paths.h"
+#include "platform/ui/moviepanel.h"
+#include "platform/ui/skin.h"
+#include "shared/language.h"
+#include "shared/modsettings.h"
+#include "shared/tray.h"
+#include "shared/utilities.h"
+#include "tests/support/testenvironment.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QDirIterator>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// The notification area as the window uses it; onAdd runs when the icon is put there.
+class ObservedTray : public platform::ui::TrayBackend {
+public:
+    struct Log {
+        QStringList calls;
+        QString toolTip;
+        std::function<void()> onAdd;
+    };
+    explicit ObservedTray(Log& log) : log_(log) {}
+    void add(const platform::ui::TrayIconData& data) override
+    {
+        log_.calls << "add";
+        log_.toolTip = data.toolTip;
+        if (log_.onAdd)
+            log_.onAdd();
+    }
+    void modify(const platform::ui::TrayIconData&) override { log_.calls << "modify"; }
+    void remove() override { log_.calls << "remove"; }
+    void balloon(const platform::ui::TrayIconData&, const platform::ui::TrayBalloon&) override {}
+
+private:
+    Log& log_;
+};
+
+QString historyPath()
+{
+    return QString::fromStdString(historyFilePath().string());
+}
+
+void writeHistory(const std::vector<QStringList>& queue, const std::vector<QStringList>& completed)
+{
+    QVERIFY(writeHistoryFile(historyFilePath(), queue, completed, "1/2/24"));
+}
+
+HistoryRows savedHistory()
+{
+    std::error_code error;
+    return readHistoryFile(historyFilePath(), error).value_or(HistoryRows{});
+}
+
+QStringList cells(const QString& name, const QString& percent = "0%")
+{
+    return {"/tmp/" + name, percent, "N/A", "N/A", "Not Downloaded", "http://127.0.0.1/" + name};
+}
+
+QStringList columnOf(const DownloadList& list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts << list.row(i)->cell(column);
+    return texts;
+}
+
+QMap<QString, QByteArray> filesUnder(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(file.fileName(), file.readAll());
+    }
+    return files;
+}
+
+// Points the program folder somewhere else for one scope.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const QString& dir) : saved_(qgetenv("QUENMAR_PROGRAM_DIR"))
+    {
+        qputenv("QUENMAR_PROGRAM_DIR", dir.toUtf8());
+    }
+    ~ProgramFolder() { qputenv("QUENMAR_PROGRAM_DIR", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+public slots:
+    void openUrl(const QUrl& url) { openedUrls << url; }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithAllItsParts();
+    void startUpOrder();
+    void startUpSurvivesUnreadableHistory();
+    void everyShutdownRoadSavesTheHistory_data();
+    void everyShutdownRoadSavesTheHistory();
+    void shutdownStopsDownloadsBeforeSaving();
+    void saveHistoryWritesLanguageAndDropsEmptyFile();
+
+    void listCommands();
+    void commandsThatDoNothing_data();
+    void commandsThatDoNothing();
+    void windowCommands();
+    void userGuideOpensWithTheDesktop();
+    void launchFtpClient();
+    void launchFtpClientMissing();
+
+    void headerClickSortsAsTextAndFlips();
+    void removingRowsLeavesDownloadsHarmless();
+    void listMenus();
+    void completedDownloadMovesToTheCompletedList();
+
+private:
+    std::unique_ptr<frmMain> loadedWindow();
+
+    ObservedTray::Log trayLog;
+    QList<QUrl> openedUrls;
+};
+
+std::unique_ptr<frmMain> MainWindowTest::loadedWindow()
+{
+    auto window = std::make_unique<frmMain>(std::make_unique<ObservedTray>(trayLog));
+    window->Form_Load();
+    return window;
+}
+
+void MainWindowTest::init()
+{
+    QFile::remove(historyPath());
+    QFile::remove(QString::fromStdString((platform::dataDir() / "errorlog.txt").string()));
+    trayLog = {};
+    openedUrls.clear();
+    LangFile.clear();
+}
+
+void MainWindowTest::cleanup()
+{
+    setSettingsIniReader({});
+}
+
+void MainWindowTest::startsWithAllItsParts()
+{
+    writeHistory({cells("a.zip", "45%")}, {cells("b.zip", "100%")});
+    const QString registry = QString::fromStdString(platform::registryDir().string());
+    const auto registryBefore = filesUnder(registry);
+
+    auto window = loadedWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    QCOMPARE(window->windowTitle(), QString("Brisquel"));
+    QVERIFY(window->Tray1->IsVisible());
+    QVERIFY(trayLog.toolTip.contains("Brisquel"));
+    QVERIFY(!window->Splash1.isShown());
+    QCOMPARE(LangFile, QString("English.ini"));
+    QCOMPARE(filesUnder(registry), registryBefore);
+
+    QCOMPARE(window->Flash->GetVariable("_root.Program"), QString("Zq"));
+    QVERIFY(window->Flash->isVisible());
+    QCOMPARE(platform::ui::Skin::appliedElement(window.get()), QString("Main"));
+    QCOMPARE(platform::ui::Skin::appliedElement(window->Flash->control("IDC_FS_AddURL")), QString("Button"));
+
+    QStringList menus;
+    for (QAction* action : window->menuBar()->actions())
+        menus << action->text();
+    QCOMPARE(menus, QStringList({"File", "Downloads", "Options", "Help", "TRAYMNU", "Queue Menu"}));
+
+    for (DownloadListView* list : {window->lstMain, window->lstComplete}) {
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->model()->columnCount(), 8);
+        QVERIFY(list->isColumnHidden(7));
+        QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(list->rows().count(), 1);
+    }
+    QCOMPARE(window->lstMain->model()->headerData(1, Qt::Horizontal).toString(), QString("Filename"));
+    QCOMPARE(window->lstComplete->model()->headerData(1, Qt::Horizontal).toString(), QString("Complete"));
+    QCOMPARE(window->lstMain->model()->headerData(4, Qt::Horizontal).toString(), QString("Recieved"));
+    QCOMPARE(window->lstMain->rows().row(0)->icon(), 1);
+    QCOMPARE(window->lstComplete->rows().row(0)->icon(), 4);
+    QCOMPARE(window->lstMain->rows().row(0)->cell(2), QString("45%"));
+    QCOMPARE(window->lstMain->rows().row(0)->cell(7), QString("1/2/24"));
+    QVERIFY(!window->lstMain->geometry().intersects(window->lstComplete->geometry()));
+}
+
+void MainWindowTest::startUpOrder()
+{
+    writeHistory({cells("a.zip")}, {});
+    frmMain* window = nullptr;
+    QStringList seen;
+    setSettingsIniReader([&] {
+        seen << QString("settings: rows %1, schedule %2, tray %3")
+                    .arg(window->queueRowCount())
+                    .arg(window->Schedule->isLoaded())
+                    .arg(window->Tray1->IsVisible());
+    });
+    // The schedule's start-up check leaves the window in its timer mode.
+    trayLog.onAdd = [&] {
+        seen << QString("tray: rows %1, schedule checked %2").arg(window->queueRowCount()).arg(window->Schedule->RunMode);
+    };
+
+    frmMain main(std::make_unique<ObservedTray>(trayLog));
+    window = &main;
+    main.Form_Load();
+    QCOMPARE(seen, QStringList({"settings: rows 0, schedule 0, tray 0", "tray: rows 1, schedule checked 1"}));
+}
+
+void MainWindowTest::startUpSurvivesUnreadableHistory()
+{
+    QVERIFY(QDir().mkpath(historyPath())); // a folder where the file should be
+    auto window = loadedWindow();
+    QVERIFY(window->Tray1->IsVisible());
+    QCOMPARE(window->queueRowCount(), 0);
+    QFile log(QString::fromStdString((platform::dataDir() / "errorlog.txt").string()));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("LoadHistory"));
+    QVERIFY(QDir().rmdir(historyPath()));
+}
+
+void MainWindowTest::everyShutdownRoadSavesTheHistory_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("window closed") << "close";
+    QTest::newRow("Exit") << "exit";
+    QTest::newRow("tray Close") << "tray";
+    QTest::newRow("CloseYalt") << "CloseYalt";
+    QTest::newRow("IDC_FS_close") << "movie";
+}
+
+void MainWindowTest::everyShutdownRoadSavesTheHistory()
+{
+    QFETCH(QString, road);
+    auto window = loadedWindow();
+    window->show();
+    window->addQueueRow(1, cells("a.zip", "12%"));
+    if (road == "close")
+        window->close();
+    else if (road == "exit")
+        window->exit_mnu->trigger();
+    else if (road == "tray")
+        window->closeYalt_traymnu->trigger();
+    else if (road == "CloseYalt")
+        window->CloseYalt();
+    else
+        window->Flash_FSCommand("IDC_FS_close", "");
+
+    QVERIFY(window->isUnloaded());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(trayLog.calls.last(), QString("remove"));
+    const HistoryRows saved = savedHistory();
+    QCOMPARE(saved.queue.size(), std::size_t(1));
+    QCOMPARE(saved.queue[0].mid(0, 6), cells("a.zip", "12%"));
+}
+
+void MainWindowTest::shutdownStopsDownloadsBeforeSaving()
+{
+    auto window = loadedWindow();
+    const engine::RowHandle row = window->addQueueRow(1, cells("big.iso", "12%"));
+    frmDownload& download = DownloadForms(0);
+    download.Load();
+    download.beginNewDownload();
+    download.lstItem = row;
+    download.dl.blnStarted = true;
+
+    window->CloseYalt();
+    // Stopping writes the received size into the row; the history must hold it.
+    QVERIFY(!download.isLoaded());
+    QCOMPARE(savedHistory().queue.at(0).at(3), FormatSize(0));
+}
+
+void MainWindowTest::saveHistoryWritesLanguageAndDropsEmptyFile()
+{
+    writeHistory({cells("a.zip")}, {});
+    frmMain window(std::make_unique<ObservedTray>(trayLog));
+    LangFile = "Deutsch.ini";
+    QVERIFY(window.SaveHistory());
+    QVERIFY(!QFile::exists(historyPath()));
+    QSettings user(QSettings::UserScope, "Quenmar", "Brisquel");
+    QCOMPARE(user.value("Language/Name").toString(), QString("Deutsch.ini"));
+}
+
+void MainWindowTest::listCommands()
+{
+    auto window = loadedWindow();
+    QWidget* queue = window->lstMain;
+    QWidget* done = window->lstComplete;
+
+    window->Flash_FSCommand("IDC_FS_HideB", "any argument");
+    QVERIFY(queue->isHidden());
+    QVERIFY(!done->isHidden());
+    window->Flash_FSCommand("IDC_FS_ShowB", "");
+    QVERIFY(!queue->isHidden());
+    window->Flash_FSCommand("IDC_FS_HideC", "");
+    QVERIFY(done->isHidden());
+    window->Flash_FSCommand("IDC_FS_ShowC", "");
+    QVERIFY(!done->isHidden());
+
+    // About hides both; closing it shows both, also one hidden before.
+    window->Flash_FSCommand("IDC_FS_HideB", "");
+    window->Flash_FSCommand("IDC_FS_about", "");
+    QVERIFY(queue->isHidden() && done->isHidden());
+    QVERIFY(window->Flash->aboutPageShown());
+    window->Flash_FSCommand("IDC_FS_closeAbout", "");
+    QVERIFY(!queue->isHidden() && !done->isHidden());
+    QVERIFY(!window->Flash->aboutPageShown());
+
+    window->About_mnu->trigger();
+    QVERIFY(queue->isHidden() && done->isHidden());
+}
+
+void MainWindowTest::commandsThatDoNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("other case") << "idc_fs_close";
+    QTest::newRow("trailing blank") << "IDC_FS_close ";
+    QTest::newRow("leading blank") << " IDC_FS_HideB";
+    QTest::newRow("unknown") << "IDC_FS_Format";
+    QTest::newRow("empty") << "";
+}
+
+void MainWindowTest::commandsThatDoNothing()
+{
+    QFETCH(QString, command);
+    auto window = loadedWindow();
+    window->show();
+    window->addQueueRow(1, cells("a.zip"));
+    window->Flash_FSCommand(command, "IDC_FS_close");
+    QVERIFY(!window->isUnloaded());
+    QVERIFY(window->isVisible());
+    QVERIFY(window->lstMain->isVisible());
+    QVERIFY(!QFile::exists(historyPath()));
+}
+
+void MainWindowTest::windowCommands()
+{
+    auto window = loadedWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->Flash_FSCommand("IDC_FS_drag", ""); // the window system moves it; nothing else changes
+    QVERIFY(window->isVisible());
+    window->Flash_FSCommand("IDC_FS_minimize", "");
+    QVERIFY(window->isMinimized());
+
+    window->showNormal();
+    window->Flash_FSCommand("IDC_FS_tray", "");
+    // Hidden to the notification area, or minimised where the desktop has none.
+    QVERIFY(window->isHidden() || window->isMinimized());
+    QVERIFY(window->Tray1->IsVisible());
+    window->showstatus_traymnu->trigger();
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isUnloaded());
+}
+
+void MainWindowTest::userGuideOpensWithTheDesktop()
+{
+    QDesktopServices::setUrlHandler("file", this, "openUrl");
+    auto window = loadedWindow();
+    window->Flash_FSCommand("IDC_FS_UserGuide", "");
+    window->UserGuide_mnu->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    const QUrl help = QUrl::fromLocalFile(GetAppFilePath("ZqHelp.chm"));
+    QCOMPARE(openedUrls, QList<QUrl>({help, help}));
+}
+
+void MainWindowTest::launchFtpClient()
+{
+    QTemporaryDir programDir;
+    const QString marker = programDir.filePath("started");
+    QFile client(programDir.filePath("Ostrevy"));
+    QVERIFY(client.open(QIODevice::WriteOnly));
+    client.write(QString("#!/bin/sh\necho \"$#\" > '%1'\n").arg(marker).toUtf8());
+    client.close();
+    client.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    auto window = loadedWindow();
+    window->addQueueRow(1, cells("a.zip"));
+    ProgramFolder folder(programDir.path());
+    window->Flash_FSCommand("IDC_FS_launchFTP", "");
+
+    QVERIFY(window->isUnloaded());
+    QCOMPARE(savedHistory().queue.size(), std::size_t(1));
+    QCOMPARE(trayLog.calls.last(), QString("remove"));
+    // The client ran, with no arguments.
+    const auto argumentCount = [&] {
+        QFile started(marker);
+        return started.open(QIODevice::ReadOnly) ? started.readAll().trimmed() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(argumentCount(), QByteArray("0"), 10000);
+}
+
+void MainWindowTest::launchFtpClientMissing()
+{
+    QTemporaryDir programDir;
+    auto window = loadedWindow();
+    window->addQueueRow(1, cells("a.zip"));
+    ProgramFolder folder(programDir.path());
+    window->Flash_FSCommand("IDC_FS_launchFTP", "");
+    QVERIFY(window->isUnloaded());
+    QCOMPARE(savedHistory().queue.size(), std::size_t(1));
+    QCOMPARE(trayLog.calls.last(), QString("remove"));
+}
+
+void MainWindowTest::headerClickSortsAsTextAndFlips()
+{
+    auto window = loadedWindow();
+    for (const QString percent : {"9%", "100%", "45%"})
+        window->addQueueRow(1, cells("f" + percent, percent));
+    const engine::RowHandle nine = window->queueRow(1);
+    QHeaderView* header = window->lstMain->header();
+
+    emit header->sectionClicked(2);
+    QCOMPARE(columnOf(window->lstMain->rows(), 2), QStringList({"100%", "45%", "9%"}));
+    QCOMPARE(nine->queuePosition(), 3);
+    emit header->sectionClicked(2);
+    QCOMPARE(columnOf(window->lstMain->rows(), 2), QStringList({"9%", "45%", "100%"}));
+    // The order flips whichever column is clicked.
+    emit header->sectionClicked(1);
+    QCOMPARE(columnOf(window->lstMain->rows(), 2), QStringList({"100%", "45%", "9%"}));
+}
+
+void MainWindowTest::removingRowsLeavesDownloadsHarmless()
+{
+    auto window = loadedWindow();
+    const engine::RowHandle first = window->addQueueRow(1, cells("a.zip"));
+    const engine::RowHandle running = window->addQueueRow(1, cells("b.zip"));
+    const engine::RowHandle last = window->addQueueRow(1, cells("c.zip"));
+
+    window->lstMain->selectionModel()->select(window->lstMain->model()->index(1, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    window->mnuRemoveSelection->trigger();
+    QCOMPARE(window->queueRowCount(), 2);
+    QVERIFY(!running->isAlive());
+    QCOMPARE(running->queuePosition(), 0);
+
+    // The download's later writes go nowhere.
+    running->setCell(2, "50%");
+    running->setIcon(4);
+    window->moveToCompleted(running);
+    QCOMPARE(columnOf(window->lstMain->rows(), 2), QStringList({"0%", "0%"}));
+    QCOMPARE(window->lstComplete->rows().count(), 0);
+    QCOMPARE(last->queuePosition(), 2);
+    last->setCell(2, "7%");
+    QCOMPARE(window->queueRow(2)->cell(2), QString("7%"));
+    QVERIFY(first->isAlive());
+}
+
+void MainWindowTest::listMenus()
+{
+    auto window = loadedWindow();
+    for (int i = 0; i < 3; ++i) {
+        window->addQueueRow(1, cells(QString("q%1").arg(i)));
+        window->lstComplete->rows().addRow(4, cells(QString("c%1").arg(i), "100%"));
+    }
+    window->mnuSelectAll->trigger();
+    QCOMPARE(window->lstMain->selectedRows(), std::vector<int>({0, 1, 2}));
+    window->mnuDeSelectAll->trigger();
+    QVERIFY(window->lstMain->selectedRows().empty());
+    window->mnuClearQueue->trigger();
+    QCOMPARE(window->queueRowCount(), 0);
+
+    window->lstComplete->selectionModel()->select(window->lstComplete->model()->index(0, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    window->mnuComRemoveSelection->trigger();
+    QCOMPARE(columnOf(window->lstComplete->rows(), 1), QStringList({"/tmp/c1", "/tmp/c2"}));
+    window->mnuComRemoveAll->trigger();
+    QCOMPARE(window->lstComplete->rows().count(), 0);
+    QVERIFY(!window->lstComplete->acceptDrops());
+}
+
+void MainWindowTest::completedDownloadMovesToTheCompletedList()
+{
+    auto window = loadedWindow();
+    window->addQueueRow(1, cells("a.zip"));
+    const engine::RowHandle row = window->addQueueRow(1, cells("b.zip"));
+    row->setCell(7, "old date");
+    row->setCell(2, "100%");
+    window->moveToCompleted(row);
+
+    QVERIFY(!row->isAlive());
+    QCOMPARE(window->queueRowCount(), 1);
+    const DownloadListRowHandle done = window->lstComplete->rows().row(0);
+    QCOMPARE(done->icon(), 4);
+    QCOMPARE(done->cells().mid(0, 6), QStringList({"/tmp/b.zip", "100%", "N/A", "N/A", "Not Downloaded",
+                                                   "http://127.0.0.1/b.zip"}));
+    QCOMPARE(done->cell(7), QString());
+    QCOMPARE(done->queuePosition(), 0);
+}
+
+QUENMAR_TEST_MAIN(MainWindowTest)
+#include "tst_frmmain.moc"

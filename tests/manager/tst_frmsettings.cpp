@@ -1,0 +1,404 @@
+#include "manager/frmsettings.h"
+#include "manager/ieCapClicks.h"
+#include "manager/settingsholder.h"
+#include "manager/startwithsystem.h"
+#include "platform/paths/paths.h"
+#include "platform/protect/protect.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/prompter.h"
+#include "shared/cregister.h"
+#include "shared/modsettings.h"
+#include "shared/utilities.h"
+#include "tests/support/testenvironment.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+using platform::ui::Answer;
+using platform::ui::ScriptedPrompts;
+
+namespace {
+
+const std::string zq = "\\Software\\Quenmar\\Zq4.0\\";
+
+void store(const std::string& name, const std::string& text)
+{
+    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, zq, name, text));
+}
+
+std::string stored(const std::string& name)
+{
+    return CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, zq, name, "<missing>");
+}
+
+QString iniPath()
+{
+    return QString::fromStdString(settingsIniPath().string());
+}
+
+QByteArray iniBytes()
+{
+    QFile file(iniPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeIni(const QByteArray& bytes)
+{
+    QFile file(iniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+void click(QAbstractButton* button)
+{
+    button->click();
+}
+
+void addLogin(frmSettings& w, const QString& server, const QString& user, const QString& password)
+{
+    w.txtLoginServer->setText(server);
+    w.txtLoginUsername->setText(user);
+    w.txtLoginPassword->setText(password);
+    w.cmdLoginAdd_Click();
+}
+
+using Action = std::function<void(frmSettings&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class TestFrmSettings : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir config_;
+
+private slots:
+    void init()
+    {
+        const QString registry = QString::fromStdString(platform::registryDir().string());
+        QDir(registry).removeRecursively();
+        QDir().mkpath(registry);
+        QFile::remove(iniPath());
+        QDir(config_.path()).removeRecursively();
+        QDir().mkpath(config_.path());
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        LastSavePath.clear();
+        LoadRegSettings();
+    }
+
+    void freshLoadShowsTheDefaultsAndStoresNothing()
+    {
+        frmSettings w;
+        QCOMPARE(w.txtTimeout->text(), QStringLiteral("60"));
+        QCOMPARE(w.txtRetryTime->text(), QStringLiteral("60"));
+        QCOMPARE(w.txtRetries->text(), QStringLiteral("3"));
+        QCOMPARE(w.txtLimitHTTP->text(), QStringLiteral("3"));
+        QCOMPARE(w.txtLimitFTP->text(), QStringLiteral("3"));
+        QCOMPARE(w.txtTimeResume->text(), QStringLiteral("5"));
+        QCOMPARE(w.txtRollback->text(), QStringLiteral("4"));
+        QCOMPARE(w.txtSegment[8]->text(), QStringLiteral("20"));
+        QVERIFY(!w.chkPromptDone->isChecked());
+        QVERIFY(w.txtSameDir->text().isEmpty());
+        QVERIFY(w.chkDownloadPrompt->isChecked());
+        QVERIFY(w.optLastDir->isChecked() && w.optServer->isChecked());
+        QVERIFY(!w.frameLastDir->isHidden() && w.frameSameDir->isHidden());
+        QVERIFY(w.chkIE->isChecked() && w.chkClipboard->isChecked());
+        QVERIFY(!w.txtMonitorTypes->text().isEmpty() && !w.txtMonitorServer->text().isEmpty());
+        // Auto Segment is off when nothing is stored, so the load ran its rule.
+        QVERIFY(!w.chkSegment->isChecked() && !w.frameSegmentSettings->isEnabled() && !w.txtSegment[0]->isEnabled());
+        QVERIFY(!w.frameProxy->isEnabled());
+        QVERIFY(!w.cmdApply->isEnabled() && !w.settingsChanged());
+        QCOMPARE(w.tabMainSettings->currentIndex(), 0);
+        QVERIFY(w.frameInformation[0]->isVisibleTo(&w) && !w.frameInformation[1]->isVisibleTo(&w));
+        QCOMPARE(w.lblVersion->text(), QStringLiteral("4.0"));
+        // Loading wrote nothing and switched nothing.
+        QVERIFY(!platform::Registry(platform::RegistryRoot::LocalMachine).keyExists("Software\\Quenmar\\Zq4.0"));
+        QVERIFY(!isStartUpRegistered("Brisquel"));
+        QVERIFY(!IsClickMonitorRegistered());
+    }
+
+    void proxyLoadRunsOnlyTheRulesItsValuesChange()
+    {
+        store("UseProxy", "1");
+        store("LoginProxy", "0");
+        frmSettings w;
+        QVERIFY(w.frameProxy->isEnabled());
+        QVERIFY(w.txtUserID->isEnabled() && w.txtPass->isEnabled() && w.chkPass->isEnabled());
+        click(w.chkLogProx); // on
+        click(w.chkLogProx); // off
+        QVERIFY(!w.txtUserID->isEnabled() && !w.txtPass->isEnabled());
+    }
+
+    void untrackedEditsLeaveApplyDisabled_data()
+    {
+        QTest::addColumn<Action>("edit");
+        QTest::addColumn<bool>("tracked");
+        QTest::addColumn<int>("prompts");
+        QTest::newRow("Login Required") << Action([](frmSettings& w) { w.chkLoginReq->toggle(); }) << false << 0;
+        QTest::newRow("Password box") << Action([](frmSettings& w) { w.chkPass->toggle(); }) << false << 0;
+        QTest::newRow("excluded servers typed") << Action([](frmSettings& w) { w.txtMonitorServer->setText("x"); }) << false << 0;
+        QTest::newRow("same directory typed") << Action([](frmSettings& w) { w.txtSameDir->setText("/tmp"); }) << false << 0;
+        QTest::newRow("parent directory typed") << Action([](frmSettings& w) { w.txtParentDir->setText("/tmp"); }) << false << 0;
+        QTest::newRow("file-type rule added and removed") << Action([](frmSettings& w) {
+            w.txtFileType->setText("zip");
+            w.txtFileTypeDir->setText("/tmp/zips");
+            w.cmdFileTypeAdd_Click();
+            QCOMPARE(w.lstFileType->topLevelItemCount(), 1);
+            w.lstFileType->setCurrentItem(w.lstFileType->topLevelItem(0));
+            w.cmdFileTypeRemove_Click();
+            QCOMPARE(w.lstFileType->topLevelItemCount(), 0);
+        }) << false << 0;
+        QTest::newRow("servers reset") << Action([](frmSettings& w) { w.cmdMonitorServerReset_Click(); }) << false << 1;
+        QTest::newRow("types reset") << Action([](frmSettings& w) { w.cmdMonitorTypesReset_Click(); }) << true << 1;
+        QTest::newRow("timeout typed") << Action([](frmSettings& w) { w.txtTimeout->setText("61"); }) << true << 0;
+        QTest::newRow("Save To option") << Action([](frmSettings& w) { click(w.optSameDir); }) << true << 0;
+        QTest::newRow("login deleted with none selected") << Action([](frmSettings& w) { w.cmdLoginDelete_Click(); }) << true << 0;
+    }
+
+    void untrackedEditsLeaveApplyDisabled()
+    {
+        QFETCH(Action, edit);
+        QFETCH(bool, tracked);
+        QFETCH(int, prompts);
+        frmSettings w;
+        w.txtMonitorTypes->setText("x"); // the reset then has something to replace
+        w.txtMonitorServer->setText("x");
+        w.cmdApply->setEnabled(false);
+        ScriptedPrompts script;
+        for (int i = 0; i < prompts; ++i)
+            script.answer(Answer::Yes);
+        w.show();
+        // The flag set by the preparation above is cleared through a store.
+        w.cmdApply_Click();
+        edit(w);
+        QCOMPARE(w.cmdApply->isEnabled(), tracked);
+        QCOMPARE(w.settingsChanged(), tracked);
+        if (tracked)
+            script.answer(Answer::Yes);
+        w.cmdCancel_Click();
+        QVERIFY(!w.isVisible());
+    }
+
+    void cancelOnAChangedDialogAsks()
+    {
+        frmSettings w;
+        w.show();
+        w.txtTimeout->setText("90");
+        {
+            ScriptedPrompts script;
+            script.answer(Answer::No);
+            w.cmdCancel_Click();
+            QVERIFY(w.isVisible());
+            QCOMPARE(script.asked().at(0).text, QStringLiteral("settings changed , Are you sure you want to quit with out saving??"));
+            QCOMPARE(script.asked().at(0).title, QStringLiteral("Brisquel"));
+        }
+        QCOMPARE(w.txtTimeout->text(), QStringLiteral("90"));
+        {
+            ScriptedPrompts script;
+            script.answer(Answer::Yes);
+            w.cmdCancel_Click();
+            QVERIFY(!w.isVisible());
+        }
+        QCOMPARE(stored("Timeout"), std::string("<missing>"));
+    }
+
+    void applyThenCancelKeepsWhatApplyStored()
+    {
+        frmSettings w;
+        w.show();
+        w.txtTimeout->setText("90");
+        w.txtTimeResume->setText("1.5");
+        w.cmdApply_Click();
+        QVERIFY(w.isVisible() && !w.cmdApply->isEnabled());
+        QCOMPARE(stored("Timeout"), std::string("90"));
+        QCOMPARE(stored("TimeResume"), std::string("90"));
+        QCOMPARE(Timeout, qint16(90)); // the shared settings were reloaded
+        QCOMPARE(TimeResume, qint16(90));
+        ScriptedPrompts none;
+        w.cmdCancel_Click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(stored("Timeout"), std::string("90"));
+    }
+
+    void badNumberStopsApplyAndNamesTheBox()
+    {
+        frmSettings w;
+        w.show();
+        w.txtTimeout->setText("45");
+        w.txtProxyPort->setText("70000");
+        {
+            ScriptedPrompts script;
+            script.answer(Answer::Ok);
+            w.cmdOK_Click();
+            QVERIFY(script.asked().at(0).text.contains("\"Port\""));
+        }
+        QVERIFY(w.isVisible() && w.cmdApply->isEnabled());
+        QCOMPARE(w.tabMainSettings->currentIndex(), 4);
+        QCOMPARE(stored("Timeout"), std::string("<missing>")); // nothing stored half
+        QVERIFY(!QFile::exists(iniPath()));
+        w.txtProxyPort->setText("8080");
+        w.cmdOK_Click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(stored("ProxyPort"), std::string("8080"));
+        QCOMPARE(ProxyPort, quint16(8080));
+    }
+
+    void boxesThatActAtOnceStayAfterCancel()
+    {
+        frmSettings w;
+        w.show();
+        click(w.chkStartWin);
+        QVERIFY(isStartUpRegistered("Brisquel"));
+        QVERIFY(std::filesystem::exists(*autostartFile("Brisquel")));
+        QVERIFY(IECapClicks(true));
+        click(w.chkIE); // off
+        QCOMPARE(stored("ClickCapture"), std::string("False"));
+        QVERIFY(!IsClickMonitorRegistered() && !ClickCapture);
+        click(w.chkClipboard); // off
+        QVERIFY(!ClipboardMonitoring);
+        Segment = 1;
+        click(w.chkSegment); // on
+        click(w.chkSegment); // off
+        QCOMPARE(Segment, quint8(0));
+        QVERIFY(w.cmdApply->isEnabled());
+        {
+            ScriptedPrompts script;
+            script.answer(Answer::Yes);
+            w.cmdCancel_Click();
+        }
+        QVERIFY(isStartUpRegistered("Brisquel"));
+        QCOMPARE(stored("StartupWithWindows"), std::string("<missing>"));
+        QVERIFY(!ClipboardMonitoring && Segment == 0);
+
+        frmSettings again;
+        QVERIFY(!again.chkIE->isChecked()); // "False" reads as off
+        QVERIFY(!again.chkStartWin->isChecked()); // the stored setting, not the registration
+        click(again.chkStartWin); // on
+        click(again.chkStartWin); // off
+        QVERIFY(!isStartUpRegistered("Brisquel"));
+        again.cmdOK_Click();
+        QCOMPARE(stored("ClickCapture"), std::string("0"));
+        QCOMPARE(stored("StartupWithWindows"), std::string("0"));
+    }
+
+    void failedStartUpIsToldAndTheBoxShowsTheTruth()
+    {
+        QFile blocker(config_.path() + "/autostart");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        frmSettings w;
+        ScriptedPrompts script;
+        script.answer(Answer::Ok);
+        click(w.chkStartWin);
+        QVERIFY(!w.chkStartWin->isChecked());
+        QVERIFY(!isStartUpRegistered("Brisquel"));
+        QCOMPARE(script.asked().size(), std::size_t(1));
+    }
+
+    void loginsAndRulesRoundTripSealed()
+    {
+        LastSavePath = QStringLiteral("/srv/files/last.zip");
+        frmSettings w;
+        addLogin(w, "127.0.0.1", "anna", "pa ss");
+        addLogin(w, "127.0.0.1", "bob", "second");
+        QCOMPARE(w.lstLogin->topLevelItem(0)->text(3), QStringLiteral("*****"));
+        w.txtFileType->setText("zip");
+        w.txtFileTypeDir->setText("/srv/zips");
+        w.cmdFileTypeAdd_Click();
+        w.cmdApply_Click();
+
+        const QList<QByteArray> lines = iniBytes().split('\n');
+        QCOMPARE(lines.value(0), QByteArray("/srv/files/last.zip\r"));
+        QCOMPARE(lines.value(1), QByteArray("zip\r"));
+        QCOMPARE(lines.value(3), QByteArray("Logins:\r"));
+        QCOMPARE(lines.value(4), QByteArray("127.0.0.1\r"));
+        QVERIFY(platform::protect::isSealed(lines.value(6).chopped(1).toStdString()));
+        QVERIFY(!iniBytes().contains("pa ss") && !iniBytes().contains("second"));
+
+        // Sorting by the Password column never shows a password.
+        w.lstLogin_ColumnClick(3);
+        w.lstLogin_ColumnClick(2);
+        QCOMPARE(w.lstLogin->topLevelItem(0)->text(2), QStringLiteral("anna")); // second click ascends
+        QCOMPARE(w.lstLogin->topLevelItem(1)->text(3), QStringLiteral("******"));
+
+        frmSettings again;
+        QCOMPARE(again.lstLogin->topLevelItemCount(), 2);
+        QCOMPARE(frmSettings::loginPassword(0, *again.lstLogin), QStringLiteral("pa ss"));
+        QCOMPARE(again.lstFileType->topLevelItem(0)->text(1), QStringLiteral("/srv/zips"));
+        QCOMPARE(again.lblLastDir->text(), QStringLiteral("/srv/files"));
+        QCOMPARE(SettingsHolder::instance().logins.at(1).password, QStringLiteral("second"));
+    }
+
+    void oldScrambledPasswordsAreRead()
+    {
+        writeIni("/srv/last.zip\r\nLogins:\r\n127.0.0.1\r\nanna\r\n" + ScrambleText("old").toLatin1()
+                 + "\r\n127.0.0.2\r\nbob\r\n\x01\x02\r\n127.0.0.3\r\ncarl\r\nok\r\n");
+        frmSettings w;
+        QCOMPARE(w.lstLogin->topLevelItemCount(), 3);
+        QCOMPARE(frmSettings::loginPassword(0, *w.lstLogin), QStringLiteral("old"));
+        QCOMPARE(frmSettings::loginPassword(1, *w.lstLogin), QString()); // undecodable: empty, load goes on
+        QCOMPARE(w.lstLogin->topLevelItem(2)->text(2), QStringLiteral("carl"));
+    }
+
+    void listEntriesThatWouldNotReadBackAreRefused_data()
+    {
+        QTest::addColumn<Action>("add");
+        QTest::addColumn<bool>("fileTypes");
+        QTest::newRow("type Logins:") << Action([](frmSettings& w) {
+            w.txtFileType->setText("Logins:");
+            w.txtFileTypeDir->setText("/srv");
+            w.cmdFileTypeAdd_Click();
+        }) << true;
+        QTest::newRow("folder with a line break") << Action([](frmSettings& w) {
+            w.txtFileType->setText("zip");
+            w.txtFileTypeDir->setText("/srv\nx");
+            w.cmdFileTypeAdd_Click();
+        }) << true;
+        QTest::newRow("password with a line break") << Action([](frmSettings& w) { addLogin(w, "127.0.0.1", "u", "a\nb"); })
+                                                     << false;
+        QTest::newRow("blank server") << Action([](frmSettings& w) { addLogin(w, "  ", "u", "p"); }) << false;
+        QTest::newRow("blank password") << Action([](frmSettings& w) { addLogin(w, "127.0.0.1", "u", " "); })
+                                        << false;
+    }
+
+    void listEntriesThatWouldNotReadBackAreRefused()
+    {
+        QFETCH(Action, add);
+        QFETCH(bool, fileTypes);
+        frmSettings w;
+        ScriptedPrompts script;
+        script.answer(Answer::Ok);
+        add(w);
+        QCOMPARE((fileTypes ? w.lstFileType : w.lstLogin)->topLevelItemCount(), 0);
+        QVERIFY(!w.cmdApply->isEnabled());
+    }
+
+    void monitorTypesWithForbiddenCharactersWarnButStay()
+    {
+        frmSettings w;
+        w.txtMonitorTypes->setText(".ZIP; *.EXE;");
+        ScriptedPrompts script;
+        script.answer(Answer::Ok);
+        w.txtMonitorTypes_LostFocus();
+        QCOMPARE(script.asked().at(0).icon, platform::ui::Icon::Critical);
+        QCOMPARE(w.txtMonitorTypes->text(), QStringLiteral(".ZIP; *.EXE;"));
+        w.txtMonitorTypes->setText(".R0?; .ZIP;");
+        w.txtMonitorTypes_LostFocus(); // allowed: no prompt
+    }
+};
+
+QUENMAR_TEST_MAIN(TestFrmSettings)
+#include "tst_frmsettings.moc"

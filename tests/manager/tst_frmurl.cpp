@@ -1,0 +1,474 @@
+#include "engine/downloadforms.h"
+#include "manager/destinationrules.h"
+#include "manager/frmfile.h"
+#include "manager/frmmain.h"
+#include "manager/frmurl.h"
+#include "manager/settingsholder.h"
+#include "platform/ui/prompter.h"
+#include "shared/modsettings.h"
+#include "tests/engine/downloadtesthelpers.h"
+#include "tests/engine/fakefrontend.h"
+#include "tests/manager/saveasanswer.h"
+#include "tests/support/testenvironment.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QMimeData>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QUrl>
+
+using platform::ui::Answer;
+using platform::ui::Icon;
+using platform::ui::ScriptedPrompts;
+
+namespace {
+
+enum class Option { Prompt, Now, Later, None };
+
+void setOption(Option option)
+{
+    DownloadPromptOption = option == Option::Prompt;
+    DownloadNowOption = option == Option::Now;
+    DownloadLaterOption = option == Option::Later;
+}
+
+void setSaveTo(bool lastDir, bool sameDir, bool fileType, bool fileInfo)
+{
+    DestLastDir = lastDir;
+    DestSameDir = sameDir;
+    DestFileType = fileType;
+    DestFileInfo = fileInfo;
+}
+
+void setSubFolder(bool server, bool date, bool ext)
+{
+    DestByServer = server;
+    DestByDate = date;
+    DestByExt = ext;
+}
+
+// A front end whose list puts new rows first, as a sorted list may.
+class FrontInsertingEnd : public FakeFrontEnd {
+public:
+    engine::RowHandle addQueueRow(int icon, const QStringList& cells) override
+    {
+        auto row = std::make_shared<FakeRow>(icon, cells, &queue);
+        queue.insert(queue.begin(), row);
+        return row;
+    }
+};
+
+} // namespace
+
+class TestFrmUrl : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    SilentServer server_;
+    std::unique_ptr<frmMain> main_;
+    std::unique_ptr<ScriptedPrompts> noPrompts_;
+
+    QString url(const QString& path) const { return server_.url("http", path); }
+    QString in(const QString& relative) const { return dir_.filePath(relative); }
+    const DownloadList& queue() const { return main_->lstMain->rows(); }
+    QStringList row(int index) const { return queue().row(index)->cells(); }
+    frmURL& intake() { return frmURL::instance(); }
+
+    void addRunningRow(const QString& rowUrl, const QString& percent)
+    {
+        main_->addQueueRow(1, {in("x"), percent, "N/A", "N/A", "N/A", rowUrl});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        main_ = std::make_unique<frmMain>();
+        SettingsHolder::instance().load();
+    }
+
+    void init()
+    {
+        noPrompts_ = std::make_unique<ScriptedPrompts>();
+        UrlAddedThisRun = true;
+        ClipboardMonitoring = false;
+        setOption(Option::Now);
+        setSaveTo(true, false, false, false);
+        setSubFolder(true, false, false);
+        DestSameDirPath.clear();
+        DestParentDir.clear();
+        QDir().mkpath(in("Down"));
+        LastSavePath = in("Down/b.exe");
+        SettingsHolder& settings = SettingsHolder::instance();
+        settings.monitorTypes = DefaultMonitorTypes;
+        settings.monitorServer = DefaultMonitorServers;
+        settings.limitHTTP = "3";
+        settings.limitFTP = "3";
+        settings.fileTypes.clear();
+    }
+
+    void cleanup()
+    {
+        UnloadDownloadWindows();
+        if (frmFile::instance().isLoaded())
+            frmFile::instance().cmdCancel->click();
+        main_->lstMain->rows().clear();
+        main_->lstComplete->rows().clear();
+        noPrompts_.reset();
+    }
+
+    void invalidUrlsAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString invalid = "Invalid URL";
+        const QString invalidFile = "Invalid File URL...";
+        QTest::newRow("no scheme") << "www.host/a.zip" << invalid;
+        QTest::newRow("other scheme") << "https://host/a.zip" << invalid;
+        QTest::newRow("http alone") << "http://" << invalid;
+        QTest::newRow("ftp alone") << "FTP://" << invalid;
+        QTest::newRow("text before") << "see http://h/a.zip" << invalid;
+        QTest::newRow("control character") << "http://h/a\x01.zip" << invalid;
+        QTest::newRow("line break") << "http://h/a.zip\n" << invalid;
+        QTest::newRow("ftp no file") << "ftp://x" << invalidFile;
+        QTest::newRow("no path") << "http://host" << invalidFile;
+        QTest::newRow("folder") << "http://host/dir/" << invalidFile;
+        QTest::newRow("no extension") << "http://host/readme" << invalidFile;
+        QTest::newRow("query in extension") << "http://host/a.zip?id=1" << invalidFile;
+        QTest::newRow("backslash in name") << "http://host/a\\b.zip" << invalidFile;
+    }
+    void invalidUrlsAreRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        UrlAddedThisRun = false;
+        ScriptedPrompts prompts;
+        prompts.answer(Answer::Ok);
+        intake().DownLoadURL(text);
+        QCOMPARE(prompts.asked().size(), std::size_t(1));
+        QCOMPARE(prompts.asked()[0].text, message);
+        QCOMPARE(prompts.asked()[0].icon, Icon::Warning);
+        QCOMPARE(prompts.asked()[0].title, QString(message == "Invalid URL" ? QCoreApplication::applicationName()
+                                                                            : QString("Inavlid URL")));
+        QCOMPARE(queue().count(), 0);
+        QVERIFY(frmURL::isLoaded());
+        QCOMPARE(intake().txtURL->currentText(), text);
+        QVERIFY(!UrlAddedThisRun);
+    }
+
+    void firstUrlAlwaysPrompts_ThenTheOptionRules()
+    {
+        UrlAddedThisRun = false;
+        setOption(Option::Later);
+        auto seen = answerSaveAs(in("Down/first.zip"));
+        intake().DownLoadURL("HTTP://Host/first.ZIP");
+        QVERIFY(seen->shown);
+        QVERIFY(UrlAddedThisRun);
+        QVERIFY(!frmURL::isLoaded());
+        frmFile::instance().cmdDownLater->click();
+        QCOMPARE(queue().count(), 1);
+        QCOMPARE(row(0)[0], in("Down/first.zip"));
+
+        intake().DownLoadURL("http://host/second.zip");
+        QCOMPARE(queue().count(), 2);
+        QCOMPARE(row(1)[0], in("Down/second.zip"));
+        QCOMPARE(row(1)[4], QString("Not Downloaded"));
+    }
+
+    void newDownloadOptions_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("prompts");
+        QTest::addColumn<bool>("started"); // the row made without the prompt
+        QTest::newRow("prompt") << int(Option::Prompt) << true << false;
+        QTest::newRow("now") << int(Option::Now) << false << true;
+        QTest::newRow("later") << int(Option::Later) << false << false;
+        QTest::newRow("none on asks") << int(Option::None) << true << false;
+    }
+    void newDownloadOptions()
+    {
+        QFETCH(int, option);
+        QFETCH(bool, prompts);
+        QFETCH(bool, started);
+        setOption(Option(option));
+        std::shared_ptr<SaveAsSeen> seen;
+        if (prompts)
+            seen = answerSaveAs(std::nullopt);
+        intake().DownLoadURL(url("a.zip"));
+        if (prompts) {
+            QVERIFY(seen->shown);
+            QCOMPARE(queue().count(), 0);
+        } else {
+            QCOMPARE(queue().count(), 1);
+            QCOMPARE(row(0)[0], in("Down/a.zip"));
+            QCOMPARE(row(0)[4] != "Not Downloaded", started);
+        }
+        QVERIFY(!frmURL::isLoaded());
+    }
+
+    void overTheLimitIsQueued_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<int>("running");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("fourth accepted") << "3" << 3 << false;
+        QTest::newRow("fifth queued") << "3" << 4 << true;
+        QTest::newRow("limit not a number") << "many" << 0 << true;
+    }
+    void overTheLimitIsQueued()
+    {
+        QFETCH(QString, limit);
+        QFETCH(int, running);
+        QFETCH(bool, queued);
+        SettingsHolder::instance().limitHTTP = limit;
+        for (int i = 0; i < running; ++i)
+            addRunningRow(url("r.zip"), QString("%1%").arg(10 + i));
+        addRunningRow(url("waiting.zip"), "0%");
+        addRunningRow(url("done.zip"), "100%");
+        UrlAddedThisRun = false; // a queued URL does not count as added
+        if (!queued)
+            answerSaveAs(std::nullopt);
+        intake().DownLoadURL(url("a.zip"));
+        const int last = queue().count() - 1;
+        QCOMPARE(row(last)[5] == url("a.zip"), queued);
+        if (queued) {
+            QCOMPARE(row(last)[0], in("Down/a.zip"));
+            QCOMPARE(row(last)[1], QString("0%"));
+            QVERIFY(!UrlAddedThisRun);
+            QVERIFY(frmURL::isLoaded());
+            QVERIFY(intake().isHidden());
+        }
+    }
+
+    void refusedServersAndTypesLeaveARow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("excluded server") << "http://update.os.example.com/a.zip" << "You block this server";
+        QTest::newRow("excluded by pattern") << "ftp://u:p@www.softshop.example.com/a.zip" << "You block this server";
+        QTest::newRow("unmonitored type") << "http://host/a.pdf" << "You block this Extenison";
+    }
+    void refusedServersAndTypesLeaveARow()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        UrlAddedThisRun = false;
+        intake().DownLoadURL(text);
+        QCOMPARE(queue().count(), 1);
+        QCOMPARE(row(0).mid(0, 6), (QStringList{reason, "0 %", "N/A", "N/A", "Not Downloaded", text}));
+        QVERIFY(!UrlAddedThisRun);
+        QVERIFY(frmURL::isLoaded());
+        QVERIFY(intake().isHidden());
+        QCOMPARE(intake().txtURL->currentText(), text);
+    }
+
+    void refusalIsWrittenOnItsOwnRow()
+    {
+        QStringList added;
+        QStringList old;
+        {
+            FrontInsertingEnd sorted;
+            sorted.addQueueRow(1, {"/d/old.zip", "0%", "N/A", "N/A", "Not Downloaded", "http://h/old.zip"});
+            intake().DownLoadURL("http://host/a.pdf");
+            added = sorted.queue[0]->cells.mid(0, 2);
+            old = sorted.queue[1]->cells.mid(0, 2);
+        }
+        engine::setFrontEnd(main_.get());
+        QCOMPARE(added, (QStringList{"You block this Extenison", "0 %"}));
+        QCOMPARE(old, (QStringList{"/d/old.zip", "0%"}));
+    }
+
+    void destinationRules_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("path");     // of the URL, after the server
+        QTest::addColumn<QString>("expected"); // relative to the temp folder
+        QTest::addColumn<bool>("started");
+        QTest::newRow("last folder") << "last" << "x/a.zip" << "Down/a.zip" << true;
+        QTest::newRow("one folder") << "same" << "a.zip" << "Same/a.zip" << true;
+        QTest::newRow("one folder, none set") << "same-empty" << "a.zip" << "Down/a.zip" << true;
+        QTest::newRow("by type") << "type" << "setup.exe" << "Progs/setup.exe" << true;
+        QTest::newRow("by type, no rule: last") << "type" << "a.ZIP" << "Arch/a.ZIP" << true;
+        QTest::newRow("by type, no rules") << "type-empty" << "a.zip" << "Down/a.zip" << true;
+        QTest::newRow("by extension") << "ext" << "A.ZIP" << "Files/ZIP/A.ZIP" << true;
+        QTest::newRow("by extension lower") << "ext" << "b.zip" << "Files/zip/b.zip" << true;
+        QTest::newRow("by date") << "date" << "a.zip" << "Files/" + QDate::currentDate().toString("d-M-yyyy")
+                                                             + "/a.zip"
+                                 << true;
+        QTest::newRow("no parent folder queues") << "noparent" << "a.zip" << "Down/a.zip" << false;
+        QTest::newRow("missing parent still starts") << "missingparent" << "a.zip" << "Gone/zip/a.zip" << true;
+    }
+    void destinationRules()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QFETCH(bool, started);
+        QDir().mkpath(in("Files"));
+        if (rule == "last") {
+            setSaveTo(true, false, false, false);
+        } else if (rule.startsWith("same")) {
+            setSaveTo(false, true, false, false);
+            DestSameDirPath = rule == "same" ? in("Same") : QString();
+        } else if (rule.startsWith("type")) {
+            setSaveTo(false, false, true, false);
+            if (rule == "type")
+                SettingsHolder::instance().fileTypes = {{"exe", in("Progs")}, {"zip", in("Arch")}};
+        } else {
+            setSaveTo(false, false, false, true);
+            DestParentDir = rule == "noparent" ? QString() : rule == "missingparent" ? in("Gone") : in("Files/");
+            setSubFolder(false, rule == "date", rule != "date");
+        }
+        intake().DownLoadURL(url(path));
+        QCOMPARE(queue().count(), 1);
+        QCOMPARE(row(0)[0], in(expected));
+        QCOMPARE(row(0)[4] != "Not Downloaded", started);
+        const QString folder = QFileInfo(in(expected)).path();
+        if (rule == "ext" || rule == "date")
+            QVERIFY(QFileInfo(folder).isDir());
+        if (rule == "missingparent")
+            QVERIFY(!QFileInfo(in("Gone")).exists()); // only the last level is ever made
+    }
+
+    void serverSubFolderDropsLoginAndPort()
+    {
+        setSaveTo(false, false, false, true);
+        setSubFolder(true, false, false);
+        DestParentDir = in("Files");
+        QDir().mkpath(DestParentDir);
+        QString login = url("a.zip");
+        login.insert(7, "user:secret@");
+        intake().DownLoadURL(login);
+        const QString folder = QUrl(url("")).authority();
+        QCOMPARE(row(0)[0], in("Files/" + folder + "/a.zip"));
+        QVERIFY(QFileInfo(in("Files/" + folder)).isDir());
+        // A second URL of the server goes into the folder that is now there.
+        intake().DownLoadURL(url("b.zip"));
+        QCOMPARE(row(1)[0], in("Files/" + folder + "/b.zip"));
+    }
+
+    void subFolderNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << "host:8080" << "host:8080";
+        QTest::newRow("empty") << "" << "_";
+        QTest::newRow("dot") << "." << "_";
+        QTest::newRow("dot dot") << ".." << "_";
+        QTest::newRow("slashes") << "a/b\\c" << "a_b_c";
+        QTest::newRow("control") << QString("a\tb") << "a_b";
+    }
+    void subFolderNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QCOMPARE(safeFolderName(name), folder);
+    }
+
+    void serverFolderNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("http login") << "http://u:p@host:81/a.zip" << "host:81";
+        QTest::newRow("ftp login") << "ftp://u:p@host/a.zip" << "host";
+        QTest::newRow("at in password") << "http://u:p@x@host/a.zip" << "host";
+    }
+    void serverFolderNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, folder);
+        QCOMPARE(serverFolderName(text), folder);
+    }
+
+    void subFolderRuleWithoutKindAsks()
+    {
+        setSaveTo(false, false, false, true);
+        setSubFolder(false, false, false);
+        DestParentDir = in("Files");
+        auto seen = answerSaveAs(std::nullopt);
+        intake().DownLoadURL(url("a.zip"));
+        QVERIFY(seen->shown);
+    }
+
+    void secondUrlDuringThePromptIsKept()
+    {
+        setOption(Option::Prompt);
+        bool nestedRan = false;
+        // The hand-over arrives while the first URL's save-as dialog is open.
+        onNextModal([&](QWidget*) {
+            intake().DownLoadURL(url("second.zip"));
+            nestedRan = true;
+            answerSaveAs(in("Down/first.zip"));
+        });
+        intake().DownLoadURL(url("first.zip"));
+        QVERIFY(nestedRan);
+        frmFile& prompt = frmFile::instance();
+        QCOMPARE(prompt.txtURL->text(), url("first.zip"));
+        QCOMPARE(prompt.pendingUrls(), QStringList{url("second.zip")});
+        auto second = answerSaveAs(in("Down/second.zip"));
+        prompt.cmdDownLater->click();
+        QTRY_VERIFY(second->shown);
+        prompt.cmdDownLater->click();
+        QCOMPARE(queue().count(), 2);
+        QCOMPARE(row(0)[5], url("first.zip"));
+        QCOMPARE(row(1)[5], url("second.zip"));
+    }
+
+    void droppedUrlRunsTheIntake()
+    {
+        setOption(Option::Later);
+        QMimeData dropped;
+        dropped.setText(url("dropped.zip"));
+        emit main_->lstMain->OLEDragDrop(&dropped);
+        QCOMPARE(queue().count(), 1);
+        QCOMPARE(row(0)[5], url("dropped.zip"));
+        QCOMPARE(row(0)[0], in("Down/dropped.zip"));
+    }
+
+    void loadFillsHistoryAndClipboard()
+    {
+        setOption(Option::Later);
+        intake().DownLoadURL("http://h/ok.zip"); // an accepted URL unloads the window
+        QVERIFY(!frmURL::isLoaded());
+        addRunningRow("http://h/queued.zip", "0%");
+        main_->lstComplete->rows().addRow(4, {in("d"), "100%", "1", "1", "Done", "http://h/done.zip"});
+        ClipboardMonitoring = true;
+        QGuiApplication::clipboard()->setText("  see http://h/a.zip \n");
+
+        frmURL& fresh = intake();
+        QCOMPARE(fresh.txtURL->count(), 3);
+        QCOMPARE(fresh.txtURL->itemText(0), QString("http://h/ok.zip"));
+        QCOMPARE(fresh.txtURL->itemText(1), QString("http://h/queued.zip"));
+        QCOMPARE(fresh.txtURL->itemText(2), QString("http://h/done.zip"));
+        QCOMPARE(fresh.txtURL->currentText(), QString("see http://h/a.zip"));
+        QCOMPARE(fresh.txtURL->lineEdit()->selectedText(), QString("see http://h/a.zip"));
+        {
+            ScriptedPrompts prompts;
+            prompts.answer(Answer::Ok);
+            fresh.cmdOK->click();
+            QCOMPARE(prompts.asked().at(0).text, QString("Invalid URL"));
+        }
+
+        // Without monitoring the clipboard stays out of the box.
+        fresh.DownLoadURL("http://h/ok2.zip");
+        ClipboardMonitoring = false;
+        QCOMPARE(intake().txtURL->currentText(), QString());
+    }
+
+    void enterRunsTheHandlerOnce()
+    {
+        ScriptedPrompts prompts;
+        prompts.answer(Answer::Ok);
+        intake().show();
+        intake().txtURL->setEditText("nonsense");
+        QTest::keyClick(intake().txtURL, Qt::Key_Return);
+        QCOMPARE(prompts.asked().size(), std::size_t(1));
+        QVERIFY(intake().isVisible());
+        intake().reject();
+    }
+};
+
+QUENMAR_TEST_MAIN(TestFrmUrl)
+#include "tst_frmurl.moc"
