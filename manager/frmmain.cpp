@@ -4,6 +4,7 @@
 #include "manager/bulkoperations.h"
 #include "manager/frmschedule.h"
 #include "manager/frmurl.h"
+#include "manager/settingsholder.h"
 #include "manager/historyfile.h"
 #include "manager/scheduledrun.h"
 #include "manager/listicons.h"
@@ -226,7 +227,7 @@ void frmMain::Form_Load()
     Flash->LoadMovie(0, GetAppFilePath(QStringLiteral("Kobrin.swf")));
     Flash->SetVariable(platform::ui::MoviePanel::programVariable, QStringLiteral("Zq"));
 
-    // The intake's UrlAddedThisRun is cleared here once the intake exists.
+    UrlAddedThisRun = false;
     try {
         LoadRegSettings();
     } catch (const std::exception& e) {
@@ -332,7 +333,10 @@ void frmMain::CloseYalt()
 
 void frmMain::EnterURL()
 {
-    // The add-URL window (frmURL) shows here, modeless and without owner, once it exists.
+    frmURL& add = frmURL::instance();
+    add.show();
+    add.raise();
+    add.activateWindow();
 }
 
 void frmMain::PauseAll()
@@ -359,7 +363,9 @@ void frmMain::ShowStatus()
 
 void frmMain::Add_mnu_Click()
 {
-    // The add-URL window (frmURL) shows here, modal and owned by this window, once it exists.
+    frmURL& add = frmURL::instance();
+    add.setParent(this, Qt::Dialog);
+    add.exec();
 }
 
 void frmMain::mnu_Redown_Click()
@@ -538,6 +544,5 @@ void frmMain::skinForm(QWidget* window)
 
 std::vector<engine::SavedLogin> frmMain::savedLogins() const
 {
-    // The saved logins come from the settings window's list once it exists.
-    return {};
+    return SettingsHolder::instance().logins;
 }

@@ -2,6 +2,7 @@
 // unload handler the whole shutdown; the program ends when that shutdown quits the event loop.
 
 #include "manager/frmmain.h"
+#include "manager/settingsholder.h"
 
 #include <QApplication>
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Hidden to the notification area or with only a download window closed, the program runs on.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The settings loader reads "Settings.ini" into the holder the intake and the engine use.
+    SettingsHolder::install();
     frmMain window;
     window.Form_Load();
     if (window.isUnloaded())
