@@ -221,11 +221,8 @@ public:
     void tmrTimeOut_Timer();
     void tmrReconnect_Timer();
 
-    // --- FTP client (frmdownload_ftp.cpp) ---
-    // Handles the reply held in dl.strFTPReply and dl.strFTPCode of control connection Index.
-    void StartLoginFTP(int Index);
-
 private:
+    // --- FTP client (frmdownload_ftp.cpp); the replies are handled by engine::FtpLogin ---
     friend class FtpWindowHost;
     void wireFtpHandlers();
     // Closes the data connection and stops listening for one.

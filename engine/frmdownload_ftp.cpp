@@ -151,13 +151,6 @@ void frmDownload::abortFtpData()
     wsFTPListen.close();
 }
 
-void frmDownload::StartLoginFTP(int Index)
-{
-    if (Index == 0)
-        ftpLogin_->StartLoginFTP();
-    RefreshAll(this);
-}
-
 void frmDownload::ftpControl_DataArrival(int Index)
 {
     if (!FTPMODE)

@@ -10,7 +10,6 @@
 #include "shared/modsettings.h"
 #include "shared/utilities.h"
 
-#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
@@ -440,8 +439,16 @@ bool frmDownload::writeSegment(int i, const char* data, qint64 size)
         }
         Update(i);
     }
-    if (HTTPMODE && engine::segmentComplete(dl.lngSegStart, dl.lngSegPos, i))
+    if (HTTPMODE && engine::segmentComplete(dl.lngSegStart, dl.lngSegPos, i)) {
         finishSegment(i);
+        // Complete with the last byte instead of up to a progress tick later; queued, so that
+        // completion never runs inside a socket's signal.
+        if (isFileDownloaded())
+            QTimer::singleShot(0, this, [this] {
+                if (tmrUpdate.isActive())
+                    tmrUpdate_Timer();
+            });
+    }
     return true;
 }
 

@@ -163,24 +163,6 @@ QString GetError(int ErrNum)
     return QStringLiteral("SUCCESS");
 }
 
-std::optional<QString> FindEmbeddedLink(const QString& data, const QString& fileName)
-{
-    if (fileName.isEmpty())
-        return std::nullopt;
-    const qsizetype name = data.indexOf(fileName, 0, Qt::CaseInsensitive);
-    if (name < 0)
-        return std::nullopt;
-    const QString mark = QStringLiteral("src='");
-    const qsizetype src = data.lastIndexOf(mark, name, Qt::CaseInsensitive);
-    if (src < 0)
-        return std::nullopt;
-    const qsizetype start = src + mark.size();
-    const qsizetype end = name + fileName.size();
-    if (end <= start)
-        return std::nullopt;
-    return data.mid(start, end - start);
-}
-
 QString resolveLocation(const QString& currentUrl, const QString& location)
 {
     const QUrl target(location.trimmed());

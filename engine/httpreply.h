@@ -60,9 +60,6 @@ QByteArray GetHeaderValue(QByteArrayView headers, QByteArrayView name);
 // "bytes FIRST-LAST/TOTAL"; nullopt for anything else.
 std::optional<ContentRange> parseContentRange(QByteArrayView value);
 
-// The link to fileName in a page: from the last "src='" before the name up to the name's end.
-std::optional<QString> FindEmbeddedLink(const QString& data, const QString& fileName);
-
 // location resolved against the URL it came from; empty when it is not a URL.
 QString resolveLocation(const QString& currentUrl, const QString& location);
 

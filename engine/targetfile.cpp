@@ -35,16 +35,11 @@ std::shared_ptr<TargetFile> TargetFile::open(const QString& path, QString* error
     return std::shared_ptr<TargetFile>(new TargetFile(fd));
 }
 
-TargetFile::~TargetFile()
-{
-    ::close(fd_);
-}
-
 qint64 TargetFile::writeAt(qint64 offset, const char* data, qint64 size)
 {
     qint64 written = 0;
     while (written < size) {
-        const ssize_t n = ::pwrite(fd_, data + written, size_t(size - written), off_t(offset + written));
+        const ssize_t n = ::pwrite(fd_.get(), data + written, size_t(size - written), off_t(offset + written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -58,7 +53,7 @@ qint64 TargetFile::writeAt(qint64 offset, const char* data, qint64 size)
 
 bool TargetFile::truncate(qint64 size)
 {
-    if (::ftruncate(fd_, off_t(size)) == 0)
+    if (::ftruncate(fd_.get(), off_t(size)) == 0)
         return true;
     error_ = systemError(errno);
     return false;
@@ -67,7 +62,7 @@ bool TargetFile::truncate(qint64 size)
 qint64 TargetFile::size() const
 {
     struct stat info {};
-    return ::fstat(fd_, &info) == 0 ? qint64(info.st_size) : -1;
+    return ::fstat(fd_.get(), &info) == 0 ? qint64(info.st_size) : -1;
 }
 
 } // namespace engine

@@ -2,6 +2,8 @@
 
 // The one descriptor through which every segment of a download writes its own offsets.
 
+#include "platform/textfile/filedescriptor.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -14,9 +16,6 @@ public:
     // Opens path for writing, creating it when missing and never truncating it; nullptr (and
     // error set) when it cannot be opened.
     static std::shared_ptr<TargetFile> open(const QString& path, QString* error = nullptr);
-    ~TargetFile();
-    TargetFile(const TargetFile&) = delete;
-    TargetFile& operator=(const TargetFile&) = delete;
 
     // Writes size bytes at offset; returns how many were written. Fewer than size means the
     // write failed and errorString() says why.
@@ -29,7 +28,7 @@ public:
 private:
     explicit TargetFile(int fd) : fd_(fd) {}
 
-    int fd_ = -1;
+    platform::FileDescriptor fd_;
     QString error_;
 };
 

@@ -35,6 +35,7 @@ struct FakeFtpScript {
     bool dataBeforeOpening = false;
     bool endBeforeData = false;            // 226 goes out before the data
     bool foreignActiveConnectionFirst = false;
+    bool hangUpMidTransfer = false;   // the first transfer loses its control connection, its data goes on
     qint64 dropAfter = -1;     // the first transfer ends after this many bytes...
     QByteArray dropReply = "426 Connection closed; transfer aborted.\r\n";   // ...with this reply
     int chunkSize = 64 * 1024;
@@ -54,10 +55,8 @@ public:
 
     QString url(const QString& path, const QString& credentials = {}) const
     {
-        return QStringLiteral("ftp://%1127.0.0.1:%2/%3")
-            .arg(credentials.isEmpty() ? QString() : credentials + u'@')
-            .arg(server_.serverPort())
-            .arg(path);
+        const QString login = credentials.isEmpty() ? QString() : credentials + u'@';
+        return QStringLiteral("ftp://") + login + QStringLiteral("127.0.0.1:%1/").arg(server_.serverPort()) + path;
     }
     int sessionCount() const { return int(sessions_.size()); }
     // Every command line received, without CR LF.
@@ -137,8 +136,9 @@ private:
 
         void command(const QByteArray& line)
         {
-            const QByteArray verb = line.left(line.indexOf(' ')).toUpper();
-            const QByteArray argument = line.indexOf(' ') < 0 ? QByteArray() : line.mid(line.indexOf(' ') + 1);
+            const qsizetype blank = line.indexOf(' ');
+            const QByteArray verb = (blank < 0 ? line : line.left(blank)).toUpper();
+            const QByteArray argument = blank < 0 ? QByteArray() : line.mid(blank + 1);
             if (verb == "USER") {
                 reply("331 Please specify the password.\r\n");
             } else if (verb == "PASS") {
@@ -208,6 +208,13 @@ private:
                 add([this, chunk] { return sendData(chunk); });
                 if (first && script().dataBeforeOpening)
                     reply(opening());
+                if (first && script().hangUpMidTransfer && !server_.hungUp_) {
+                    server_.hungUp_ = true;
+                    add([this] {
+                        control_->disconnectFromHost();
+                        return true;
+                    });
+                }
                 first = false;
             }
             if (first && script().dataBeforeOpening)
@@ -285,4 +292,5 @@ private:
     QTcpServer server_;
     std::vector<std::unique_ptr<Session>> sessions_;
     bool dropped_ = false;
+    bool hungUp_ = false;
 };

@@ -123,7 +123,7 @@ void tst_HttpDownload::serverWithoutRanges()
     QCOMPARE(fileSha(h_->path("file.bin")), fileSha(root_->filePath("file.bin")));
     QCOMPARE(window.dl.bytSegCount, quint8(0));
     QCOMPARE(window.lblResume->text(), QStringLiteral("** Resume Supported **"));
-    QVERIFY(window.wsHTTP[0]);   // 200 to the probe: the transfer ran on wsHTTP
+    QVERIFY(!window.dl.http.onPartialReplies);   // 200 to the probe: the transfer ran on wsHTTP
 }
 
 void tst_HttpDownload::throughAuthenticatingProxy_data()

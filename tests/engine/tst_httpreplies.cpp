@@ -8,6 +8,7 @@
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@ private slots:
     void oddButValidReplies();
     void refusedReplies_data();
     void refusedReplies();
+    void closingServerGivenUp();
     void errorStatuses_data();
     void errorStatuses();
     void redirectChainFollowed();
@@ -35,6 +37,7 @@ private slots:
     void retriesRunOut();
     void pauseDuringProbe();
     void stallPausesAndResumes();
+    void emptyFileCompletes();
     void writeFailureFailsTheDownload();
     void completionCountsAndAnnounces();
     void completionClosesWindow();
@@ -151,6 +154,9 @@ void tst_HttpReplies::oddButValidReplies()
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
     QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
     QCOMPARE(window.dl.lngContentLength, size);
+    // No segment wrote past its end.
+    QCOMPARE(window.intRecievedBytes, size);
+    QCOMPARE(QFile(h_->path("f.bin")).size(), size);
     if (kind == Odd::DropInEverySegment) {
         // Every segment asked again from where it stopped, and no finished range twice.
         QCOMPARE(server.requests.size(), 1 + 2 * segments);
@@ -188,6 +194,25 @@ void tst_HttpReplies::refusedReplies()
     QCOMPARE(QFile(h_->path("f.bin")).size(), qint64(0));
     QTest::qWait(300);
     QCOMPARE(server.requests.size(), 2);   // and it is not asked again by itself
+}
+
+void tst_HttpReplies::closingServerGivenUp()
+{
+    // Every segment request gets a header and a hang-up: asked again after a pause each time,
+    // and given up after a few closes that brought nothing.
+    FakeHttpServer server([](const FakeRequest& request) {
+        if (request.number == 0)
+            return correct(request);
+        return FakeReply().then(header206(0, size - 1));
+    });
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), QStringLiteral("The server keeps closing the connection"),
+        waitLimit);
+    QCOMPARE(server.requests.size(), 1 + 5);
+    QVERIFY(clock.elapsed() >= 3500);   // four pauses of about a second between the five tries
+    QCOMPARE(h_->row().cell(5), window.lblStatus->text());
 }
 
 void tst_HttpReplies::errorStatuses_data()
@@ -334,6 +359,19 @@ void tst_HttpReplies::stallPausesAndResumes()
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
     QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
     QCOMPARE(server.requests.last().rangeFirst, size / 2 - 4096);
+}
+
+void tst_HttpReplies::emptyFileCompletes()
+{
+    FakeHttpServer server([](const FakeRequest&) {
+        return FakeReply().then(fakeResponse("200 OK", {"Content-Length: 0"}));
+    });
+    frmDownload& window = h_->start(server.url("empty.txt"), h_->path("empty.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QVERIFY(QFile::exists(h_->path("empty.txt")));
+    QCOMPARE(QFile(h_->path("empty.txt")).size(), qint64(0));
+    QCOMPARE(server.requests.size(), 1);   // nothing left to ask for after the probe
+    QCOMPARE(window.lblPer->text(), QStringLiteral("0%"));
 }
 
 void tst_HttpReplies::writeFailureFailsTheDownload()

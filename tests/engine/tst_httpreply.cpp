@@ -25,7 +25,6 @@ private slots:
     void base64();
     void redirectTargets_data();
     void redirectTargets();
-    void embeddedLink();
 };
 
 void tst_HttpReply::headerReaderSplitsAnywhere_data()
@@ -278,14 +277,6 @@ void tst_HttpReply::redirectTargets()
 {
     QFETCH(QString, location);
     QTEST(resolveLocation(QStringLiteral("http://host.test:8080/dir/a.zip"), location), "resolved");
-}
-
-void tst_HttpReply::embeddedLink()
-{
-    const QString page = QStringLiteral("<img src='x.gif'><a><embed src='http://h.test/files/Movie.ZIP'>");
-    QCOMPARE(FindEmbeddedLink(page, QStringLiteral("movie.zip")), QStringLiteral("http://h.test/files/Movie.ZIP"));
-    QVERIFY(!FindEmbeddedLink(page, QStringLiteral("other.zip")));
-    QVERIFY(!FindEmbeddedLink(QStringLiteral("movie.zip without a mark"), QStringLiteral("movie.zip")));
 }
 
 QUENMAR_TEST_MAIN(tst_HttpReply)

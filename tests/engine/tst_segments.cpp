@@ -128,6 +128,10 @@ void tst_Segments::rate()
     QCOMPARE(sample.bytesPerSecond, 204800.0);
     QVERIFY(sample.secondsLeft > 4.99 && sample.secondsLeft < 5.0);
     QCOMPARE(rateSample(10, 10, 100, 2.5).bytesPerSecond, 0.0);
+    // Positions moved back by a restart from byte 0: no bytes, and no division by zero.
+    const RateSample restarted = rateSample(99, 100, 1000, 2.5);
+    QCOMPARE(restarted.bytesPerSecond, 0.0);
+    QCOMPARE(restarted.secondsLeft, 2.5 * 900);
 }
 
 void tst_Segments::targetFileWritesAtOffsets()
