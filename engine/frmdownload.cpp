@@ -295,6 +295,14 @@ void frmDownload::StartDownload()
     tmrReconnect.setEnabled(false);
     tmrReconnect.setIntervalUnit(ExtraTimer::Seconds);
     tmrReconnect.setInterval(TimeResume);
+    // Anything but overwrite or resume would write over an existing file from its start.
+    const qint32 action = dl.intExistAction;
+    if (action != overwrite && action != resume) {
+        Unload();
+        return;
+    }
+    if (action == overwrite && FileLenOk(strSaveTo) && !deleteTarget())
+        return;
     if (FTPMODE)
         startFtp();
     else
@@ -303,14 +311,7 @@ void frmDownload::StartDownload()
 
 void frmDownload::startHttp()
 {
-    const qint32 action = dl.intExistAction;
-    if (action != overwrite && action != resume) {
-        Unload();
-        return;
-    }
-    if (action == overwrite && FileLenOk(strSaveTo) && !deleteTarget())
-        return;
-    dl.blnSegResume.fill(action == resume);
+    dl.blnSegResume.fill(dl.intExistAction == resume);
     dl.blnStarted = true;
     ConnectProbe();
     tmrTimeOut.start();
@@ -324,15 +325,7 @@ void frmDownload::startHttp()
 void frmDownload::startFtp()
 {
     dl.lngSegPos[0] = 1;
-    const qint32 action = dl.intExistAction;
-    // Anything but overwrite or resume would write over an existing file from its start.
-    if (action != overwrite && action != resume) {
-        Unload();
-        return;
-    }
-    if (action == overwrite && FileLenOk(strSaveTo) && !deleteTarget())
-        return;
-    if (action == resume && FileLenOk(strSaveTo)) {
+    if (dl.intExistAction == resume && FileLenOk(strSaveTo)) {
         dl.lngSegStart[0] = std::max<qint64>(QFileInfo(strSaveTo).size() - Rollback, 0);
         dl.lngSegPos[0] = dl.lngSegStart[0] + 1;
         dl.blnKeepPositions = true;
