@@ -1,0 +1,229 @@
+// Runs one download window offscreen and prints what the download cost:
+//   download-bench URL SAVEPATH [--segments N] [--passive] [--proxy HOST:PORT]
+//                  [--proxy-user USER] [--proxy-pass PASS] [--timeout SECONDS]
+// SAVEPATH is overwritten. Exit 0 only when the download completed.
+
+#include "bench/benchfrontend.h"
+#include "bench/timerlateness.h"
+#include "engine/downloadforms.h"
+#include "engine/frmdownload.h"
+#include "platform/ui/prompter.h"
+#include "shared/cregister.h"
+#include "shared/modsettings.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+#include <sys/resource.h>
+
+namespace {
+
+struct Options {
+    QString url;
+    QString savePath;
+    int segments = 1;
+    bool passive = false;
+    QString proxyHost;
+    quint16 proxyPort = 0;
+    QString proxyUser;
+    std::optional<QString> proxyPassword;
+    int timeoutSeconds = 1800;
+};
+
+[[noreturn]] void usage(const QString& problem)
+{
+    std::fprintf(stderr, "download-bench: %s\n", qPrintable(problem));
+    std::exit(2);
+}
+
+Options parseOptions(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.addPositionalArgument("URL", "http:// or ftp:// address");
+    parser.addPositionalArgument("SAVEPATH", "target file, overwritten");
+    parser.addOptions({{"segments", "connections, 1 to 6", "N", "1"},
+        {"passive", "passive FTP"},
+        {"proxy", "HTTP proxy", "HOST:PORT"},
+        {"proxy-user", "proxy login", "USER"},
+        {"proxy-pass", "proxy password", "PASS"},
+        {"timeout", "give up after this many seconds", "SECONDS", "1800"}});
+    if (!parser.parse(arguments))
+        usage(parser.errorText());
+    if (parser.positionalArguments().size() != 2)
+        usage("expected URL and SAVEPATH");
+    Options options;
+    options.url = parser.positionalArguments().at(0);
+    options.savePath = QFileInfo(parser.positionalArguments().at(1)).absoluteFilePath();
+    bool ok = false;
+    options.segments = parser.value("segments").toInt(&ok);
+    if (!ok || options.segments < 1 || options.segments > engine::maxSegments)
+        usage("--segments takes 1 to 6");
+    options.passive = parser.isSet("passive");
+    if (parser.isSet("proxy")) {
+        const QString proxy = parser.value("proxy");
+        const qsizetype colon = proxy.lastIndexOf(u':');
+        const uint port = colon > 0 ? proxy.mid(colon + 1).toUInt(&ok) : 0;
+        if (colon <= 0 || !ok || port == 0 || port > 65535)
+            usage("--proxy takes HOST:PORT");
+        options.proxyHost = proxy.left(colon);
+        options.proxyPort = quint16(port);
+    }
+    options.proxyUser = parser.value("proxy-user");
+    if (parser.isSet("proxy-pass"))
+        options.proxyPassword = parser.value("proxy-pass");
+    options.timeoutSeconds = parser.value("timeout").toInt(&ok);
+    if (!ok || options.timeoutSeconds <= 0)
+        usage("--timeout takes a number of seconds");
+    return options;
+}
+
+// Segmented downloading with exactly `count` connections for a file of any size, so the plan
+// never depends on the file; one connection turns segmenting off and so asks nothing.
+void useSegments(int count)
+{
+    constexpr qint64 huge = std::numeric_limits<qint64>::max();
+    Segment = count >= 2 ? 1 : 0;
+    SegmentSize1 = 1;
+    SegmentSize2 = SegmentSize3 = SegmentSize4 = SegmentSize5 = SegmentSize6 = SegmentSize7 = SegmentSize8 = 0;
+    SegmentSize9 = huge;
+    qint64* lower[] = {&SegmentSize1, &SegmentSize3, &SegmentSize5, &SegmentSize7};
+    qint64* upper[] = {&SegmentSize2, &SegmentSize4, &SegmentSize6, &SegmentSize8};
+    if (count >= 2 && count <= 5) {
+        *lower[count - 2] = 1;
+        *upper[count - 2] = huge;
+    } else if (count == 6) {
+        SegmentSize9 = 1;
+    }
+}
+
+void applySettings(const Options& options)
+{
+    LoadRegSettings();
+    useSegments(options.segments);
+    UsePASV = options.passive;
+    UseProxy = !options.proxyHost.isEmpty();
+    ProxyServer = options.proxyHost;
+    ProxyPort = options.proxyPort;
+    LoginProxy = !options.proxyUser.isEmpty();
+    UserID = options.proxyUser;
+    UsePass = options.proxyPassword.has_value();
+    UserPass = options.proxyPassword.value_or(QString());
+    // No dialog at the end: the run is over when the row reaches the completed list.
+    const std::string key = "\\Software\\Quenmar\\Zq4.0\\";
+    CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, key, "PromptDone", "0");
+    CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, key, "CloseDownloadWindowWhenDone", "0");
+}
+
+double cpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+long peakRssKib()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Why the download will not complete, or nothing while it still may.
+std::optional<QString> failure(const frmDownload& window, const platform::ui::ScriptedPrompts& prompts,
+    std::size_t expectedPrompts, const BenchFrontEnd& front)
+{
+    if (prompts.asked().size() > expectedPrompts)
+        return prompts.asked().back().text;
+    if (window.dl.run.failed)
+        return front.status();
+    for (const engine::HttpLink& link : window.dl.http.links)
+        if (link.refused)
+            return front.status();
+    if (!window.isDownloadRunning())
+        return QStringLiteral("the download window closed: ") + front.status();
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Own registry, data and runtime folders: the run never reads or changes a user's settings.
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "download-bench: cannot create a temp folder\n");
+        return 2;
+    }
+    qputenv("QUENMAR_REGISTRY_DIR", QFile::encodeName(home.filePath("registry")));
+    qputenv("QUENMAR_DATA_DIR", QFile::encodeName(home.filePath("data")));
+    qputenv("QUENMAR_RUNTIME_DIR", QFile::encodeName(home.filePath("runtime")));
+    if (qEnvironmentVariableIsEmpty("QUENMAR_PROGRAM_DIR"))
+        qputenv("QUENMAR_PROGRAM_DIR", BENCH_PROGRAM_DIR);
+    // Qt wants a private runtime folder; the temp folder is one (mode 0700).
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    const Options options = parseOptions(app.arguments());
+    applySettings(options);
+    if (QFileInfo::exists(options.savePath) && !QFile::remove(options.savePath))
+        usage("cannot replace " + options.savePath);
+
+    platform::ui::ScriptedPrompts prompts;
+    const std::size_t expectedPrompts = options.segments >= 2 ? 1 : 0;
+    if (expectedPrompts)
+        prompts.answer(platform::ui::Answer::Yes);   // "Use Segemnted?"
+
+    bool completed = false;
+    BenchFrontEnd front([&] {
+        completed = true;
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    TimerLateness lateness;
+    std::optional<QString> failed;
+    QTimer watch;
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::seconds(options.timeoutSeconds);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (completed)
+            return;
+        failed = failure(DownloadForms(0), prompts, expectedPrompts, front);
+        if (!failed && std::chrono::steady_clock::now() > deadline)
+            failed = QStringLiteral("timed out: ") + front.status();
+        if (failed)
+            app.quit();
+    });
+
+    const double cpuStart = cpuSeconds();
+    lateness.start();
+    watch.start(100);
+    StartNewDownload(options.url, options.savePath, -1);
+    if (!completed && !failed)
+        app.exec();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double cpu = cpuSeconds() - cpuStart;
+    lateness.stop();
+    watch.stop();
+    prompts.takeProblems();
+
+    if (!completed) {
+        std::fprintf(stderr, "download-bench: failed: %s\n", qPrintable(failed.value_or(front.status())));
+        return 1;
+    }
+    std::printf("bytes=%lld wall_s=%.3f cpu_s=%.3f peak_rss_kib=%ld timer_late_median_ms=%.1f timer_late_max_ms=%.1f\n",
+        static_cast<long long>(QFileInfo(options.savePath).size()), wall, cpu, peakRssKib(), lateness.medianMs(),
+        lateness.maxMs());
+    return 0;
+}
