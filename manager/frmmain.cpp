@@ -9,6 +9,7 @@
 #include "manager/scheduledrun.h"
 #include "manager/listicons.h"
 #include "manager/mainmovie.h"
+#include "manager/frmsettings.h"
 #include "platform/ui/moviepanel.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinwalk.h"
@@ -351,7 +352,7 @@ void frmMain::ResumeAll()
 
 void frmMain::Settings()
 {
-    // The settings window (frmSettings) shows here, modal and owned by this window, once it exists.
+    ShowSettings(this);
 }
 
 void frmMain::ShowStatus()

@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include <array>
+#include <cstdint>
 
 class QCheckBox;
 class QGroupBox;

@@ -55,3 +55,6 @@ xwininfo -root -tree | grep -q '"Brisquel"' || { cat "$work/program.log" >&2; ec
 sleep 1.5   # let the first paint finish
 import -window root "$shots/main-window.png"
 echo "Saved $shots/main-window.png"
+
+# The settings window, one picture per tab.
+scripts/screenshot-settings.sh

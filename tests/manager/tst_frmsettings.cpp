@@ -1,3 +1,4 @@
+#include "manager/frmdir.h"
 #include "manager/frmsettings.h"
 #include "manager/ieCapClicks.h"
 #include "manager/settingsholder.h"
@@ -21,10 +22,14 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <QPixmap>
+
 #include <functional>
+#include <utility>
 
 using platform::ui::Answer;
 using platform::ui::ScriptedPrompts;
@@ -72,6 +77,16 @@ void addLogin(frmSettings& w, const QString& server, const QString& user, const 
     w.txtLoginUsername->setText(user);
     w.txtLoginPassword->setText(password);
     w.cmdLoginAdd_Click();
+}
+
+// Answers the folder picker's next showing with OK on folder.
+void pickFolder(const QString& folder)
+{
+    QTimer::singleShot(0, [folder] {
+        frmDir& picker = frmDir::instance();
+        picker.txtPath->setText(folder);
+        picker.Command1->click();
+    });
 }
 
 using Action = std::function<void(frmSettings&)>;
@@ -130,6 +145,74 @@ private slots:
         QVERIFY(!IsClickMonitorRegistered());
     }
 
+    // Also the pictures of the tabs: with QUENMAR_SCREENSHOT_DIR set, each tab is saved there.
+    void everyTabShowsOnlyItsFrame()
+    {
+        store("UseProxy", "1");
+        store("ProxyServer", "127.0.0.1");
+        store("ProxyPort", "3128");
+        store("Segment", "1");
+        store("SaveFileType", "True");
+        store("Downloads", "12");
+        store("AllBytes", "73400320");
+        LastSavePath = QStringLiteral("/home/user/Downloads/archive.zip");
+        frmSettings w;
+        addLogin(w, "127.0.0.1", "anna", "secret");
+        addLogin(w, "ftp.example.test", "anonymous", "guest@");
+        for (const auto& [type, folder] : {std::pair{"zip", "/home/user/Downloads/Archives"}, {"mp3", "/home/user/Music"}}) {
+            w.txtFileType->setText(type);
+            w.txtFileTypeDir->setText(folder);
+            w.cmdFileTypeAdd_Click();
+        }
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString shots = qEnvironmentVariable("QUENMAR_SCREENSHOT_DIR");
+        const char* names[] = {"information", "startup", "monitor", "save-to", "proxy",
+                               "connections", "limits", "login", "download", "auto-segment"};
+        for (int tab = 0; tab < w.tabMainSettings->count(); ++tab) {
+            w.tabMainSettings->setCurrentIndex(tab);
+            for (int frame = 0; frame < int(w.frameInformation.size()); ++frame)
+                QCOMPARE(w.frameInformation[std::size_t(frame)]->isVisible(), frame == tab);
+            const QPixmap picture = w.grab();
+            QVERIFY(!picture.isNull());
+            if (!shots.isEmpty())
+                QVERIFY(picture.save(QStringLiteral("%1/settings-%2-%3.png").arg(shots).arg(tab + 1, 2, 10, QChar(u'0')).arg(names[tab])));
+        }
+        QCOMPARE(w.lstLogin->topLevelItem(0)->text(3), QStringLiteral("******"));
+        ScriptedPrompts script;
+        script.answer(Answer::Yes);
+        w.cmdCancel_Click();
+    }
+
+    // Every value passes through its control unchanged, so no control shows or stores another's value.
+    void okStoresBackWhatTheControlsShow()
+    {
+        const std::vector<std::pair<std::string, std::string>> values{
+            {"ClipboardMonitoring", "0"}, {"LimitHTTP", "5"}, {"LimitFTP", "6"}, {"ClickCapture", "0"},
+            {"StartupWithWindows", "1"}, {"PromptDone", "1"}, {"CloseDownloadWindowWhenDone", "1"},
+            {"DownloadNowOption", "False"}, {"DownloadLaterOption", "True"}, {"DownloadPromptOption", "False"},
+            {"MonitorTypes", ".ISO;"}, {"MonitorServer", "127.0.0.9"}, {"Timeout", "45"}, {"StopResume", "0"},
+            {"TimeResume", "120"}, {"TimeNoResume", "180"}, {"Retry", "0"}, {"RetryTime", "30"}, {"Retries", "7"},
+            {"Rollback", "8192"}, {"Segment", "1"}, {"SegmentSize1", "1048576"}, {"SegmentSize2", "3145728"},
+            {"SegmentSize3", "4194304"}, {"SegmentSize4", "6291456"}, {"SegmentSize5", "7340032"},
+            {"SegmentSize6", "8388608"}, {"SegmentSize7", "9437184"}, {"SegmentSize8", "11534336"},
+            {"SegmentSize9", "12582912"}, {"SaveSameDir", "True"}, {"TextSameDir", "/srv/same"},
+            {"SaveLastDir", "/srv/last"}, {"SaveFileType", "False"}, {"SaveFileInfo", "False"},
+            {"ParentDir", "/srv/parent"}, {"UseServer", "False"}, {"UseDate", "True"}, {"UseFileExt", "False"},
+            {"UsePASV", "1"}, {"UseProxy", "1"}, {"ProxyServer", "127.0.0.2"}, {"ProxyPort", "3128"},
+            {"UseFTPProxy", "1"}, {"UserID", "user"}, {"LoginProxy", "1"}, {"UsePass", "1"}};
+        for (const auto& [name, text] : values)
+            store(name, text);
+        store("UserPass", "clear pw");
+        LastSavePath = QStringLiteral("/srv/last/file.bin");
+        frmSettings w;
+        QVERIFY(!isStartUpRegistered("Brisquel")); // shown, not acted on
+        w.cmdOK_Click();
+        for (const auto& [name, text] : values)
+            QCOMPARE(QString::fromStdString(name + "=" + stored(name)), QString::fromStdString(name + "=" + text));
+        QCOMPARE(platform::protect::open(stored("UserPass")), std::optional<std::string>("clear pw"));
+    }
+
     void proxyLoadRunsOnlyTheRulesItsValuesChange()
     {
         store("UseProxy", "1");
@@ -161,6 +244,16 @@ private slots:
             w.cmdFileTypeRemove_Click();
             QCOMPARE(w.lstFileType->topLevelItemCount(), 0);
         }) << false << 0;
+        QTest::newRow("same directory browsed") << Action([](frmSettings& w) {
+            pickFolder("/srv/picked");
+            w.cmdSameDirBrowse_Click();
+            QCOMPARE(w.txtSameDir->text(), QStringLiteral("/srv/picked"));
+        }) << false << 0;
+        QTest::newRow("parent directory browsed") << Action([](frmSettings& w) {
+            pickFolder("/srv/parent");
+            w.cmdParBrowse_Click();
+            QCOMPARE(w.txtParentDir->text(), QStringLiteral("/srv/parent"));
+        }) << true << 0;
         QTest::newRow("servers reset") << Action([](frmSettings& w) { w.cmdMonitorServerReset_Click(); }) << false << 1;
         QTest::newRow("types reset") << Action([](frmSettings& w) { w.cmdMonitorTypesReset_Click(); }) << true << 1;
         QTest::newRow("timeout typed") << Action([](frmSettings& w) { w.txtTimeout->setText("61"); }) << true << 0;
@@ -305,6 +398,23 @@ private slots:
         click(w.chkStartWin);
         QVERIFY(!w.chkStartWin->isChecked());
         QVERIFY(!isStartUpRegistered("Brisquel"));
+        QCOMPARE(script.asked().size(), std::size_t(1));
+    }
+
+    void failedClickMonitorSwitchIsToldAndTheBoxShowsTheTruth()
+    {
+        store("ClickCapture", "False");
+        frmSettings w;
+        // A hive that cannot be read is never written over.
+        QFile hive(QString::fromStdString((platform::registryDir() / "LocalMachine.hive").string()));
+        QVERIFY(hive.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        hive.write("\x01 not a hive");
+        hive.close();
+        ScriptedPrompts script;
+        script.answer(Answer::Ok);
+        click(w.chkIE);
+        QVERIFY(!w.chkIE->isChecked());
+        QVERIFY(!ClickCapture);
         QCOMPARE(script.asked().size(), std::size_t(1));
     }
 
