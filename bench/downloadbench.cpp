@@ -7,6 +7,7 @@
 #include "bench/timerlateness.h"
 #include "engine/downloadforms.h"
 #include "engine/frmdownload.h"
+#include "engine/segments.h"
 #include "platform/ui/prompter.h"
 #include "shared/cregister.h"
 #include "shared/modsettings.h"
@@ -86,29 +87,10 @@ Options parseOptions(const QStringList& arguments)
     return options;
 }
 
-// Segmented downloading with exactly `count` connections for a file of any size, so the plan
-// never depends on the file; one connection turns segmenting off and so asks nothing.
-void useSegments(int count)
-{
-    constexpr qint64 huge = std::numeric_limits<qint64>::max();
-    Segment = count >= 2 ? 1 : 0;
-    SegmentSize1 = 1;
-    SegmentSize2 = SegmentSize3 = SegmentSize4 = SegmentSize5 = SegmentSize6 = SegmentSize7 = SegmentSize8 = 0;
-    SegmentSize9 = huge;
-    qint64* lower[] = {&SegmentSize1, &SegmentSize3, &SegmentSize5, &SegmentSize7};
-    qint64* upper[] = {&SegmentSize2, &SegmentSize4, &SegmentSize6, &SegmentSize8};
-    if (count >= 2 && count <= 5) {
-        *lower[count - 2] = 1;
-        *upper[count - 2] = huge;
-    } else if (count == 6) {
-        SegmentSize9 = 1;
-    }
-}
-
 void applySettings(const Options& options)
 {
     LoadRegSettings();
-    useSegments(options.segments);
+    engine::useSegmentCount(options.segments);
     UsePASV = options.passive;
     UseProxy = !options.proxyHost.isEmpty();
     ProxyServer = options.proxyHost;

@@ -3,6 +3,7 @@
 #include "shared/modsettings.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -10,6 +11,24 @@ SegmentSizeBounds segmentSizeSettings()
 {
     return {SegmentSize1, SegmentSize2, SegmentSize3, SegmentSize4, SegmentSize5,
             SegmentSize6, SegmentSize7, SegmentSize8, SegmentSize9};
+}
+
+void useSegmentCount(int count)
+{
+    constexpr qint64 huge = std::numeric_limits<qint64>::max();
+    const bool segmented = count >= 2 && count <= maxSegments;
+    Segment = segmented ? 1 : 0;
+    SegmentSize1 = 1;
+    SegmentSize2 = SegmentSize3 = SegmentSize4 = SegmentSize5 = SegmentSize6 = SegmentSize7 = SegmentSize8 = 0;
+    SegmentSize9 = huge;
+    qint64* lower[] = {&SegmentSize1, &SegmentSize3, &SegmentSize5, &SegmentSize7};
+    qint64* upper[] = {&SegmentSize2, &SegmentSize4, &SegmentSize6, &SegmentSize8};
+    if (segmented && count <= 5) {
+        *lower[count - 2] = 1;
+        *upper[count - 2] = huge;
+    } else if (count == maxSegments) {
+        SegmentSize9 = 1;
+    }
 }
 
 std::optional<quint8> segmentCountForSize(qint64 size, const SegmentSizeBounds& b)

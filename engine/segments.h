@@ -19,6 +19,11 @@ using SegmentPositions = std::array<qint64, maxSegments>;
 using SegmentSizeBounds = std::array<qint64, 9>;
 SegmentSizeBounds segmentSizeSettings();
 
+// Sets the segment settings so that every file, whatever its size, is fetched over exactly
+// count connections (2..6); any other count turns segmenting off. For tools and tests that
+// need a fixed plan.
+void useSegmentCount(int count);
+
 // 2..6 segments for a file of size bytes, by the first range of bounds that holds it; nullopt
 // when it lies in none of them.
 std::optional<quint8> segmentCountForSize(qint64 size, const SegmentSizeBounds& bounds);

@@ -1,5 +1,7 @@
 #include "manager/settingsholder.h"
 
+#include "manager/optiongroup.h"
+
 #include "platform/paths/paths.h"
 #include "platform/protect/protect.h"
 #include "platform/textfile/atomicfile.h"
@@ -12,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -48,35 +49,11 @@ QString storedText(const char* name, const QString& fallback)
     return stored(name).value_or(fallback);
 }
 
-// "True", "False" or a decimal number (nonzero is on); nullopt for anything else or nothing.
+// The loader's reading of a switch; nullopt when missing or not a switch.
 std::optional<bool> storedSwitch(const char* name)
 {
     const auto text = stored(name);
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    if (trimmed.compare(u"True", Qt::CaseInsensitive) == 0)
-        return true;
-    if (trimmed.compare(u"False", Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const double number = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok)
-        return std::nullopt;
-    return number != 0.0;
-}
-
-// One option button of a group: on chooses it, off clears it when it is the chosen one.
-template <typename Choice>
-void readOption(const char* name, Choice value, std::optional<Choice>& chosen)
-{
-    const auto on = storedSwitch(name);
-    if (!on)
-        return;
-    if (*on)
-        chosen = value;
-    else if (chosen == value)
-        chosen.reset();
+    return text ? ParseSettingSwitch(*text) : std::nullopt;
 }
 
 QString clearPassword(const QString& line)
@@ -145,14 +122,14 @@ void SettingsHolder::loadFromRegistry()
     // The dialog's initial choices; each stored option then chooses or clears in this order.
     saveTo = SaveTo::LastDir;
     subFolder = SubFolder::Server;
-    readOption("SaveSameDir", SaveTo::SameDir, saveTo);
+    readOption(storedSwitch("SaveSameDir"), SaveTo::SameDir, saveTo);
     sameDirPath = storedText("TextSameDir", {});
-    readOption("SaveFileType", SaveTo::FileType, saveTo);
-    readOption("SaveFileInfo", SaveTo::FileInfo, saveTo);
+    readOption(storedSwitch("SaveFileType"), SaveTo::FileType, saveTo);
+    readOption(storedSwitch("SaveFileInfo"), SaveTo::FileInfo, saveTo);
     parentDir = storedText("ParentDir", {});
-    readOption("UseServer", SubFolder::Server, subFolder);
-    readOption("UseDate", SubFolder::Date, subFolder);
-    readOption("UseFileExt", SubFolder::Extension, subFolder);
+    readOption(storedSwitch("UseServer"), SubFolder::Server, subFolder);
+    readOption(storedSwitch("UseDate"), SubFolder::Date, subFolder);
+    readOption(storedSwitch("UseFileExt"), SubFolder::Extension, subFolder);
 }
 
 void SettingsHolder::takeSnapshot() const

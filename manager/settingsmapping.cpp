@@ -1,5 +1,7 @@
 #include "manager/settingsmapping.h"
 
+#include "manager/optiongroup.h"
+
 #include "platform/protect/protect.h"
 #include "shared/cregister.h"
 #include "shared/modsettings.h"
@@ -68,18 +70,6 @@ double roundToPlaces(double value, int places)
 {
     const double scale = std::pow(10.0, places);
     return RoundHalfToEven(value * scale) / scale;
-}
-
-// One option of a group: on chooses it, off clears it when it is the chosen one, missing leaves it.
-template <typename Choice>
-void readOption(std::optional<bool> on, Choice value, std::optional<Choice>& chosen)
-{
-    if (!on)
-        return;
-    if (*on)
-        chosen = value;
-    else if (chosen == value)
-        chosen.reset();
 }
 
 std::optional<QString> openPassword(const QString& stored)

@@ -4,6 +4,7 @@
 // settings the HTTP tests start from.
 
 #include "engine/frmdownload.h"
+#include "engine/segments.h"
 #include "engine/parseurl.h"
 #include "shared/cregister.h"
 #include "shared/modsettings.h"
@@ -36,22 +37,7 @@ public:
     }
 
     // Segmented downloading with exactly `count` segments (2..6) for any size; 0 turns it off.
-    static void useSegments(int count)
-    {
-        Segment = count >= 2 ? 1 : 0;
-        constexpr qint64 huge = std::numeric_limits<qint64>::max();
-        SegmentSize1 = 1;
-        SegmentSize2 = SegmentSize3 = SegmentSize4 = SegmentSize5 = SegmentSize6 = SegmentSize7 = SegmentSize8 = 0;
-        SegmentSize9 = huge;
-        qint64* lower[] = {&SegmentSize1, &SegmentSize3, &SegmentSize5, &SegmentSize7};
-        qint64* upper[] = {&SegmentSize2, &SegmentSize4, &SegmentSize6, &SegmentSize8};
-        if (count >= 2 && count <= 5) {
-            *lower[count - 2] = 1;
-            *upper[count - 2] = huge;
-        } else if (count == 6) {
-            SegmentSize9 = 1;
-        }
-    }
+    static void useSegments(int count) { engine::useSegmentCount(count); }
 
     static void setRegistry(const char* name, const char* value)
     {
