@@ -3,6 +3,7 @@
 # saved as build/screenshots/settings-NN-<tab>.png (BUILD_DIR overrides "build").
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/xvfb.sh
 build="${BUILD_DIR:-build}"
 drawer="$build/tests/manager_tst_frmsettings"
 [ -x "$drawer" ] || { echo "$drawer is missing: build first (scripts/build.sh)." >&2; exit 1; }
@@ -19,13 +20,7 @@ trap cleanup EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/share" XDG_RUNTIME_DIR="$work/xdg-runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 800x680x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-exec 3>&-
-[ -s "$work/display" ] || { echo "Xvfb did not start." >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work"
 
 # The window's test draws each tab with sample values; it keeps its own registry and data folders.
 QT_QPA_PLATFORM=xcb QUENMAR_PROGRAM_DIR="$(realpath "$build/program")" QUENMAR_SCREENSHOT_DIR="$shots" \

@@ -3,6 +3,7 @@
 # saves a picture of the screen in build/screenshots/ (BUILD_DIR overrides "build").
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/xvfb.sh
 build="${BUILD_DIR:-build}"
 program="$build/program/Harlune"
 [ -x "$program" ] || { echo "$program is missing: build first (scripts/build.sh)." >&2; exit 1; }
@@ -37,13 +38,7 @@ row() { printf '%s\r\n' "$@" "$(date +%-m/%-d/%y)"; }
   printf 'Finish History\r\n'
 } > "$QUENMAR_DATA_DIR/History.ini"
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 800x680x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-exec 3>&-
-[ -s "$work/display" ] || { echo "Xvfb did not start." >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work"
 
 QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
