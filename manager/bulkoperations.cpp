@@ -21,11 +21,14 @@ void yieldToEvents()
         QCoreApplication::processEvents();
 }
 
-void walkWindows(bool yielding, const std::function<void(frmDownload&)>& action)
+void walkWindows(bool yielding, const std::function<bool()>& stopped, const std::function<void(frmDownload&)>& action)
 {
     for (int i = 0; i < DownloadFormCount; ++i) {
         if (yielding)
             yieldToEvents();
+        // A shutdown run in the yield has unloaded the windows: none is loaded or resumed again.
+        if (stopped && stopped())
+            return;
         frmDownload& window = DownloadForms(i);
         window.Load();
         action(window);
@@ -61,18 +64,18 @@ struct Restart {
 
 } // namespace
 
-void PauseAllDownloads(QWidget* mainWindow)
+void PauseAllDownloads(QWidget* mainWindow, const std::function<bool()>& stopped)
 {
-    walkWindows(true, [](frmDownload& window) {
+    walkWindows(true, stopped, [](frmDownload& window) {
         if (window.tmrUpdate.isActive())
             window.Pause_Resume();
     });
     RefreshAll(mainWindow);
 }
 
-void ResumeAllDownloads(QWidget* mainWindow)
+void ResumeAllDownloads(QWidget* mainWindow, const std::function<bool()>& stopped)
 {
-    walkWindows(true, [](frmDownload& window) {
+    walkWindows(true, stopped, [](frmDownload& window) {
         if (!window.tmrUpdate.isActive())
             window.Pause_Resume();
     });
@@ -81,7 +84,7 @@ void ResumeAllDownloads(QWidget* mainWindow)
 
 void StopAllDownloads(QWidget* mainWindow)
 {
-    walkWindows(false, [](frmDownload& window) {
+    walkWindows(false, {}, [](frmDownload& window) {
         if (window.tmrUpdate.isActive())
             window.StopMe();
     });

@@ -41,6 +41,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -342,12 +343,12 @@ void frmMain::EnterURL()
 
 void frmMain::PauseAll()
 {
-    PauseAllDownloads(this);
+    PauseAllDownloads(this, [this] { return unloading_ || unloaded_; });
 }
 
 void frmMain::ResumeAll()
 {
-    ResumeAllDownloads(this);
+    ResumeAllDownloads(this, [this] { return unloading_ || unloaded_; });
 }
 
 void frmMain::Settings()
@@ -383,10 +384,21 @@ void frmMain::mnuSchedule_Click()
 {
     Schedule->RunMode = false;
     Schedule->showModally();
+    if (std::exchange(scheduleTickWaiting_, false))
+        ExtraTimer1_Timer();
 }
 
 void frmMain::ExtraTimer1_Timer()
 {
+    // Ticks that arrive while the downloads stop for shutdown start nothing.
+    if (unloading_ || unloaded_)
+        return;
+    // The check runs on the window's controls: while the user edits them it would store the
+    // unconfirmed choice and close the window, so the tick waits until the window closes.
+    if (Schedule->isVisible()) {
+        scheduleTickWaiting_ = true;
+        return;
+    }
     runScheduleTick(*Schedule, *ExtraTimer1, this);
 }
 

@@ -155,6 +155,7 @@ private:
     std::unique_ptr<DownloadList> completedRows_;
     TotalRate totalRate_;
     Qt::SortOrder nextSortOrder_ = Qt::AscendingOrder;
+    bool scheduleTickWaiting_ = false;
     bool unloading_ = false;
     bool unloaded_ = false;
 };

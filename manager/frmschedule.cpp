@@ -44,9 +44,9 @@ QString storedText(const char* name, const char* defaultText)
         CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, scheduleKey, name, defaultText));
 }
 
-void storeText(const char* name, const QString& text)
+bool storeText(const char* name, const QString& text)
 {
-    CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, scheduleKey, name, text.toStdString());
+    return CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, scheduleKey, name, text.toStdString());
 }
 
 // "1" and "True" both count as set; a text that is neither number nor Boolean keeps the default.
@@ -62,14 +62,14 @@ bool storedFlag(const char* name, bool defaultValue)
     return ok ? number != 0 : defaultValue;
 }
 
-void storeCheck(const char* name, const QCheckBox* box)
+bool storeCheck(const char* name, const QCheckBox* box)
 {
-    storeText(name, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    return storeText(name, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void storeOption(const char* name, const QRadioButton* option)
+bool storeOption(const char* name, const QRadioButton* option)
 {
-    storeText(name, option->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    return storeText(name, option->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 // Stored values can leave every option of a group cleared, which an exclusive group refuses.
@@ -242,20 +242,21 @@ void frmSchedule::readStoredValues()
     setOption(optSkip, existGroup_, storedFlag("Skip", false));
 }
 
-void frmSchedule::storeValues()
+bool frmSchedule::storeValues()
 {
-    storeCheck("NoSchedule", chkNoSch);
-    storeText("SchHour", cmbHour->currentText());
-    storeText("SchMinute", cmbMinute->currentText());
-    storeText("SchType", cmbType->currentText());
-    storeOption("Today", optToday);
-    storeOption("SelectDay", optSelDay);
+    bool stored = storeCheck("NoSchedule", chkNoSch);
+    stored = storeText("SchHour", cmbHour->currentText()) && stored;
+    stored = storeText("SchMinute", cmbMinute->currentText()) && stored;
+    stored = storeText("SchType", cmbType->currentText()) && stored;
+    stored = storeOption("Today", optToday) && stored;
+    stored = storeOption("SelectDay", optSelDay) && stored;
     const auto boxes = dayBoxes();
     for (std::size_t i = 0; i < boxes.size(); ++i)
-        storeCheck(dayValueNames[i], boxes[i]);
-    storeOption("OverWrite", optOver);
-    storeOption("Resume", optRes);
-    storeOption("Skip", optSkip);
+        stored = storeCheck(dayValueNames[i], boxes[i]) && stored;
+    stored = storeOption("OverWrite", optOver) && stored;
+    stored = storeOption("Resume", optRes) && stored;
+    stored = storeOption("Skip", optSkip) && stored;
+    return stored;
 }
 
 void frmSchedule::Save()
@@ -322,7 +323,12 @@ void frmSchedule::cmdOK_Click()
     }
     if (check.arming)
         armTimer(timer_, *check.arming);
-    storeValues();
+    // The next timer check reads the stored choice, so an unstored one would be dropped unseen.
+    if (!storeValues() && !RunMode) {
+        platform::ui::messageBox(QStringLiteral("The schedule could not be stored."), platform::ui::Buttons::Ok,
+                                 platform::ui::Icon::Warning);
+        return;
+    }
     Save();
     Unload();
 }

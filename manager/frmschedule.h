@@ -100,7 +100,8 @@ private:
     // Day boxes in the order the check tests them: Saturday first.
     std::array<QCheckBox*, 7> dayBoxes() const;
     void readStoredValues();
-    void storeValues();
+    // False when any value could not be stored.
+    bool storeValues();
     ScheduleChoice choice() const;
 
     ExtraTimer& timer_;

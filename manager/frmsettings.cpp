@@ -312,7 +312,11 @@ bool frmSettings::SaveToReg()
         platform::ui::messageBox(invalid.message, Buttons::Ok, Icon::Warning, ApplicationTitle, 0, this);
         return false;
     }
-    WriteSettings(*values);
+    if (!WriteSettings(*values)) {
+        platform::ui::messageBox(QStringLiteral("The settings could not be stored."), Buttons::Ok, Icon::Warning,
+                                 ApplicationTitle, 0, this);
+        return false;
+    }
     SaveToINI();
     setSettingsChanged(false);
     return true;

@@ -122,6 +122,8 @@ private slots:
     void everyShutdownRoadSavesTheHistory_data();
     void everyShutdownRoadSavesTheHistory();
     void shutdownStopsDownloadsBeforeSaving();
+    void shutdownDuringABulkWalkEndsTheWalk_data();
+    void shutdownDuringABulkWalkEndsTheWalk();
     void saveHistoryWritesLanguageAndDropsEmptyFile();
 
     void listCommands();
@@ -292,6 +294,25 @@ void MainWindowTest::shutdownStopsDownloadsBeforeSaving()
     // Stopping writes the received size into the row; the history must hold it.
     QVERIFY(!download.isLoaded());
     QCOMPARE(savedHistory().queue.at(0).at(3), FormatSize(0));
+}
+
+void MainWindowTest::shutdownDuringABulkWalkEndsTheWalk_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Pause All") << "IDC_FS_PauseAll";
+    QTest::newRow("Resume All") << "IDC_FS_ResumeAll";
+}
+
+void MainWindowTest::shutdownDuringABulkWalkEndsTheWalk()
+{
+    QFETCH(QString, command);
+    auto window = loadedWindow();
+    // The close box, pressed while the walk lets events run.
+    QTimer::singleShot(0, window.get(), [&] { window->Flash_FSCommand("IDC_FS_close", ""); });
+    window->Flash_FSCommand(command, "");
+    QVERIFY(window->isUnloaded());
+    for (int i = 0; i < DownloadFormCount; ++i)
+        QVERIFY2(!DownloadForms(i).isLoaded(), qPrintable(QString::number(i)));
 }
 
 void MainWindowTest::saveHistoryWritesLanguageAndDropsEmptyFile()

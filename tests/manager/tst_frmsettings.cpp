@@ -401,6 +401,35 @@ private slots:
         QCOMPARE(script.asked().size(), std::size_t(1));
     }
 
+    void failedStoreIsToldAndKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Apply") << false;
+    }
+
+    void failedStoreIsToldAndKeepsTheDialogOpen()
+    {
+        QFETCH(bool, ok);
+        frmSettings w;
+        w.show();
+        w.txtTimeout->setText("90");
+        // A hive that cannot be read is never written over, so every value fails to store.
+        QFile hive(QString::fromStdString((platform::registryDir() / "LocalMachine.hive").string()));
+        QVERIFY(hive.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        hive.write("\x01 not a hive");
+        hive.close();
+        ScriptedPrompts script;
+        script.answer(Answer::Ok);
+        if (ok)
+            w.cmdOK_Click();
+        else
+            w.cmdApply_Click();
+        QCOMPARE(script.asked().size(), std::size_t(1));
+        QVERIFY(w.isVisible() && w.cmdApply->isEnabled() && w.settingsChanged());
+        QVERIFY(!QFile::exists(iniPath()));
+    }
+
     void failedClickMonitorSwitchIsToldAndTheBoxShowsTheTruth()
     {
         store("ClickCapture", "False");

@@ -8,6 +8,7 @@
 #include "tests/support/testenvironment.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -30,6 +31,12 @@ void storeSchedule(const QList<std::pair<const char*, const char*>>& values)
         CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name, value);
 }
 
+QString storedSchedule(const char* name)
+{
+    return QString::fromStdString(
+        CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name, "<missing>"));
+}
+
 } // namespace
 
 // The main window's schedule timer, schedule command, bulk commands and rate display.
@@ -40,6 +47,8 @@ private slots:
     void cleanup();
     void startupCheckArmsAndTickStartsQueue();
     void scheduleCommandShowsWindowForTheButton();
+    void tickWhileTheUserEditsTheScheduleWaitsForTheWindow();
+    void waitingTickDoesNotRunAfterShutdown();
     void bulkMenusAndRateDisplay();
 
 private:
@@ -93,6 +102,56 @@ void tst_MainWindowSchedule::scheduleCommandShowsWindowForTheButton()
     window->Flash_FSCommand("IDC_FS_Schedule", "");
     QVERIFY(shown);
     QVERIFY(!window->Schedule->isVisible());
+}
+
+void tst_MainWindowSchedule::tickWhileTheUserEditsTheScheduleWaitsForTheWindow()
+{
+    storeSchedule({{"NoSchedule", "0"}, {"Today", "True"}, {"SelectDay", "False"}, {"SchHour", "11"},
+                   {"SchMinute", ":00"}, {"SchType", "PM"}});
+    auto window = loadedWindow();
+    window->Schedule->setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(22, 40, 10, 500)); });
+    window->Schedule->Unload();
+    bool openAfterTick = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<frmSchedule*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->cmbMinute->setCurrentText(":30");   // not confirmed
+        emit window->ExtraTimer1->Timer();
+        openAfterTick = dialog->isVisible();
+        dialog->cmdCancel->click();
+    });
+    window->Flash_FSCommand("IDC_FS_Schedule", "");
+
+    QVERIFY(openAfterTick);
+    QCOMPARE(storedSchedule("SchMinute"), QStringLiteral(":00"));
+    // The tick ran once the window closed, on the stored choice: 19 minutes to 11 PM.
+    QVERIFY(window->ExtraTimer1->Enabled());
+    QCOMPARE(window->ExtraTimer1->IntervalUnit(), qint32(ExtraTimer::Minutes));
+    QCOMPARE(window->ExtraTimer1->Interval(), 19);
+}
+
+void tst_MainWindowSchedule::waitingTickDoesNotRunAfterShutdown()
+{
+    storeSchedule({{"NoSchedule", "0"}, {"Today", "True"}, {"SelectDay", "False"}, {"SchHour", "11"},
+                   {"SchMinute", ":00"}, {"SchType", "PM"}});
+    auto window = loadedWindow();
+    SilentServer server;
+    QTemporaryDir dir;
+    window->addQueueRow(1, {dir.filePath("a.bin"), "0%", "N/A", "N/A", "Not Downloaded", server.url("http", "a.bin")});
+    window->Schedule->setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(22, 59, 59, 500)); });
+    window->Schedule->Unload();
+    QTimer::singleShot(0, this, [&] {
+        if (!QApplication::activeModalWidget())
+            return;
+        emit window->ExtraTimer1->Timer();   // the start time, reached while the window is open
+        window->CloseYalt();
+    });
+    window->Flash_FSCommand("IDC_FS_Schedule", "");
+
+    QVERIFY(window->isUnloaded());
+    for (int i = 0; i < DownloadFormCount; ++i)
+        QVERIFY(!DownloadForms(i).isDownloadRunning());
 }
 
 void tst_MainWindowSchedule::bulkMenusAndRateDisplay()

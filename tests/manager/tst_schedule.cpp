@@ -3,6 +3,7 @@
 #include "manager/frmschedule.h"
 #include "manager/schedulearming.h"
 #include "manager/scheduledrun.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
 #include "shared/cregister.h"
 #include "shared/extratimer.h"
@@ -67,6 +68,7 @@ private slots:
     void timeErrorsFromOkButSilentInTimerMode_data();
     void timeErrorsFromOkButSilentInTimerMode();
     void cancelAndCloseStoreNothing();
+    void failedStoreIsToldAndKeepsTheWindowOpen();
     void hourAbove12Switches24Hr();
     void storedValuesSetControls();
     void chosenDays_data();
@@ -303,6 +305,26 @@ void tst_Schedule::cancelAndCloseStoreNothing()
     QVERIFY(!schedule_->isLoaded());
     QCOMPARE(stored("NoSchedule"), QStringLiteral("<missing>"));
     QVERIFY(!timer_->Enabled());
+}
+
+void tst_Schedule::failedStoreIsToldAndKeepsTheWindowOpen()
+{
+    storeElevenPm();
+    makeWindow(QDateTime(monday, QTime(22, 40, 10, 500)));
+    schedule_->Load();
+    schedule_->RunMode = false;
+    // A hive that cannot be read is never written over, so every value fails to store.
+    QFile hive(QString::fromStdString((platform::registryDir() / "LocalMachine.hive").string()));
+    QVERIFY(hive.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hive.write("\x01 not a hive");
+    hive.close();
+    const auto removeHive = qScopeGuard([&] { hive.remove(); });
+    ScriptedPrompts prompts;
+    prompts.answer(Answer::Ok);
+    schedule_->cmdOK_Click();
+    QCOMPARE(prompts.asked().size(), std::size_t(1));
+    QCOMPARE(prompts.asked()[0].icon, platform::ui::Icon::Warning);
+    QVERIFY(schedule_->isLoaded());
 }
 
 void tst_Schedule::hourAbove12Switches24Hr()
