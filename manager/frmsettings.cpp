@@ -317,7 +317,9 @@ bool frmSettings::SaveToReg()
                                  ApplicationTitle, 0, this);
         return false;
     }
-    SaveToINI();
+    // The dialog stays open with its changes when the lists could not be written.
+    if (!SaveToINI())
+        return false;
     setSettingsChanged(false);
     return true;
 }

@@ -430,6 +430,21 @@ private slots:
         QVERIFY(!QFile::exists(iniPath()));
     }
 
+    void failedListWriteKeepsTheDialogOpen()
+    {
+        frmSettings w;
+        w.show();
+        w.txtTimeout->setText("90");
+        // A folder in the file's place makes the write fail.
+        QVERIFY(QDir().mkpath(iniPath()));
+        ScriptedPrompts script;
+        script.answer(Answer::Ok);
+        w.cmdOK_Click();
+        QCOMPARE(script.asked().size(), std::size_t(1));
+        QVERIFY(w.isVisible() && w.cmdApply->isEnabled() && w.settingsChanged());
+        QVERIFY(QDir().rmdir(iniPath()));
+    }
+
     void failedClickMonitorSwitchIsToldAndTheBoxShowsTheTruth()
     {
         store("ClickCapture", "False");
