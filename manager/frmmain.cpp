@@ -26,6 +26,8 @@
 #include <QCursor>
 #include <QDate>
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -301,6 +303,17 @@ bool frmMain::SaveHistory()
     QSettings userSettings(QSettings::UserScope, QStringLiteral("Quenmar"), ApplicationTitle);
     userSettings.setValue(QStringLiteral("Language/Name"), LangFile);
 
+    if (historyUnread_) {
+        const QString path = QString::fromStdString(historyFilePath().string());
+        const QString kept = path + QStringLiteral(".unread");
+        QFile::remove(kept);
+        if (QFileInfo::exists(path) && !QFile::rename(path, kept)) {
+            logFailure(QStringLiteral("History.ini could not be read at start nor set aside; it is left as it was"),
+                       QStringLiteral("SaveHistory"));
+            return false;
+        }
+        historyUnread_ = false;
+    }
     const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     if (!writeHistoryFile(historyFilePath(), rowsOf(*queueRows_), rowsOf(*completedRows_), today)) {
         logFailure(QStringLiteral("History.ini could not be written; the previous file is kept"),
@@ -315,9 +328,11 @@ void frmMain::LoadHistory()
     std::error_code error;
     const auto rows = readHistoryFile(historyFilePath(), error);
     if (!rows) {
-        if (error != std::errc::no_such_file_or_directory)
+        if (error != std::errc::no_such_file_or_directory) {
+            historyUnread_ = true;
             logFailure(QStringLiteral("History.ini could not be read: %1").arg(QString::fromStdString(error.message())),
                        QStringLiteral("LoadHistory"));
+        }
         return;
     }
     queueRows_->clear();

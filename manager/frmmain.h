@@ -127,6 +127,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A History.ini that could not be read at start is set aside before the first save, never
+    // written over.
+    bool historyUnread_ = false;
+
     void createControls(std::unique_ptr<platform::ui::TrayBackend> trayBackend);
     void createMenus();
     void shutDown(bool startFtpClient);

@@ -242,7 +242,13 @@ void MainWindowTest::startUpSurvivesUnreadableHistory()
     QFile log(QString::fromStdString((platform::dataDir() / "errorlog.txt").string()));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("LoadHistory"));
-    QVERIFY(QDir().rmdir(historyPath()));
+
+    // What could not be read is set aside at the save, not written over.
+    window->lstMain->rows().addRow(1, cells("b.zip"));
+    window->Flash_FSCommand(QStringLiteral("IDC_FS_close"), {});
+    QVERIFY(QFileInfo(historyPath() + ".unread").isDir());
+    QVERIFY(QFileInfo(historyPath()).isFile());
+    QVERIFY(QDir().rmdir(historyPath() + ".unread"));
 }
 
 void MainWindowTest::everyShutdownRoadSavesTheHistory_data()
