@@ -249,6 +249,8 @@ void frmDownload::closeEvent(QCloseEvent* event)
     // A cancelled start never began a transfer, so there is nothing to stop and its row stays as it is.
     if (loaded_ && dl.blnStarted)
         StopDown();
+    // The stall timer would tick for a window that is gone.
+    tmrReconnect.setEnabled(false);
     Tray1.Show(false);
     loaded_ = false;
     inUse_ = false;
@@ -367,6 +369,9 @@ void frmDownload::CloseConnections()
     lblTransferRate->setText(QStringLiteral("0 Bytes/Second"));
     // A probe reply arriving after a stop would start the transfer again.
     WSHead.close();
+    // So would a segment reconnect still waiting for its delay.
+    for (engine::HttpLink& link : dl.http.links)
+        link.reconnectTicket = 0;
     for (auto* sockets : {&wsHTTP, &wsHTTP1})
         for (auto& socket : *sockets)
             if (socket)
@@ -424,11 +429,15 @@ void frmDownload::cmdStop_Click()
         return;
     }
     if (dl.bytSegCount != 0) {
+        const engine::RowHandle item = lstItem;
         const auto answer = platform::ui::messageBox(
             SetCaptionfromINI(QStringLiteral("13021"),
                 QStringLiteral("you will not be able to resume this file later(Segmented mode only), Stop?")),
             platform::ui::Buttons::YesNo, platform::ui::Icon::Question, {}, 0, this);
         if (answer != platform::ui::Answer::Yes)
+            return;
+        // While the question was open the download may have ended, or the window taken another.
+        if (dl.run.completed || dl.run.failed || lstItem != item)
             return;
     }
     cmdPause->setText(strCapResume);

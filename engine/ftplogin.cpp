@@ -266,6 +266,15 @@ void FtpLogin::onOpening()
         return;
     transferRunning_ = true;
     const auto size = ftpSizeFromOpening(dl_.strFTPReply);
+    // A local file longer than the remote one is no part of it: cut it and fetch from the start.
+    const auto& file = dl_.intFileNum[0];
+    if (size && file && file->size() > *size && file->truncate(0)) {
+        dl_.lngSegStart[0] = 0;
+        dl_.lngSegPos[0] = 1;
+        transferRunning_ = false;
+        host_.resumeTransfer();
+        return;
+    }
     dl_.lngContentLength = size.value_or(unknownSize);
     dl_.bytSegCount = 0;
     dl_.lngSegStart[1] = dl_.lngContentLength;

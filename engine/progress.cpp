@@ -89,7 +89,9 @@ void frmDownload::tmrUpdate2_Timer()
     // A tick without new bytes keeps the last rate for the main window's total.
     if (sample.bytesPerSecond != 0)
         intTransferRate = sample.bytesPerSecond;
-    lblTimeRemaining->setText(FormatTime(sample.secondsLeft));
+    // An FTP server that named no size leaves nothing to count down to.
+    lblTimeRemaining->setText(dl.lngContentLength == engine::FtpLogin::unknownSize ? QStringLiteral("N/A")
+                                                                                   : FormatTime(sample.secondsLeft));
     dl.lngLastSample = received;
 }
 
@@ -115,6 +117,8 @@ void frmDownload::CompleteDownload()
     tmrTimeOut.stop();
     lblTimer->hide();
     tmrUpdate2.stop();
+    // Nothing is left to stall or resume.
+    tmrReconnect.setEnabled(false);
     received = GetReceivedBytes();
     intRecievedBytes = received;
     lblRecievedSize->setText(FormatSize(double(received)));
@@ -144,9 +148,13 @@ void frmDownload::CompleteDownload()
     registry.REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, "Downloads", std::to_string(Downloads));
     registry.REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, "AllBytes", std::to_string(AllBytes));
 
-    if (registrySwitch("PromptDone", "1"))
+    if (registrySwitch("PromptDone", "1")) {
         platform::ui::messageBox(SetCaptionfromINI(QStringLiteral("11031"), QStringLiteral("Download Successful.")),
             platform::ui::Buttons::Ok, platform::ui::Icon::Information, {}, 0, this);
+        // The finished window is free while the message is open; a new download may have taken it.
+        if (!dl.run.completed)
+            return;
+    }
     if (registrySwitch("CloseDownloadWindowWhenDone", "0")) {
         Unload();
         return;

@@ -1,5 +1,7 @@
 #include "manager/downloadlist.h"
 
+#include "engine/parseurl.h"
+
 #include <algorithm>
 
 namespace {
@@ -150,7 +152,12 @@ QVariant DownloadList::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return index.column() == 0 ? QVariant() : QVariant(row.cell(index.column()));
+        if (index.column() == 0)
+            return {};
+        // The row keeps the whole URL for re-download; the list never shows its password.
+        if (index.column() == UrlColumn)
+            return displayUrl(row.cell(UrlColumn));
+        return row.cell(index.column());
     case Qt::DecorationRole:
         return index.column() == 0 && icons_ ? QVariant(icons_(row.icon())) : QVariant();
     case Qt::TextAlignmentRole:

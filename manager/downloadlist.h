@@ -45,6 +45,7 @@ class DownloadList : public QAbstractTableModel {
 public:
     // Column 0 holds the icon; columns 1 to 7 the sub-items.
     static constexpr int ColumnCount = 8;
+    static constexpr int UrlColumn = 6;
     static constexpr int DateColumn = 7;
 
     // The queue list's rows report their 1-based position; the completed list's report 0.

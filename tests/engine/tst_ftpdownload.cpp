@@ -55,6 +55,10 @@ private slots:
     void silentServerTimesOutAndRetries();
     void pauseAndResumeWithRest();
     void passwordNeverShown();
+    void timeLeftWhileSizeUnknown_data();
+    void timeLeftWhileSizeUnknown();
+    void resumeOfLongerLocalFileStartsOver_data();
+    void resumeOfLongerLocalFileStartsOver();
 
 private:
     std::unique_ptr<HttpDownloadHarness> h_;
@@ -314,6 +318,55 @@ void tst_FtpDownload::passwordNeverShown()
         QVERIFY2(!label->text().contains("s3cret"), qPrintable(label->objectName()));
     for (int column = 1; column <= 5; ++column)
         QVERIFY(!h_->front.completed.front()->cell(column).contains("s3cret"));
+}
+
+void tst_FtpDownload::timeLeftWhileSizeUnknown_data()
+{
+    QTest::addColumn<bool>("sizeInOpening");
+    QTest::newRow("size in the opening reply") << true;
+    QTest::newRow("no size") << false;
+}
+
+void tst_FtpDownload::timeLeftWhileSizeUnknown()
+{
+    // Without a size there is no time left to tell; the label says so like the other unknowns.
+    QFETCH(bool, sizeInOpening);
+    FakeFtpScript script;
+    script.file = fileBytes();
+    script.sizeInOpening = sizeInOpening;
+    script.chunkSize = 8 * 1024;
+    script.chunkDelayMs = 20;
+    FakeFtpServer server(script);
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.GetReceivedBytes() > 0, transferTimeout);
+    window.tmrUpdate2_Timer();
+    QVERIFY2(!h_->completed(), "the transfer ended before the rate tick");
+    QCOMPARE(window.lblTimeRemaining->text() == QLatin1String("N/A"), !sizeInOpening);
+    QTRY_VERIFY2_WITH_TIMEOUT(h_->completed(), story(window).constData(), transferTimeout);
+    QCOMPARE(window.lblTimeRemaining->text(), QStringLiteral("00:00:00"));
+}
+
+void tst_FtpDownload::resumeOfLongerLocalFileStartsOver_data()
+{
+    QTest::addColumn<qint64>("localSize");
+    QTest::newRow("restart point inside the remote file") << fileSize + 2000;
+    QTest::newRow("restart point past the remote end") << fileSize + 100000;
+}
+
+void tst_FtpDownload::resumeOfLongerLocalFileStartsOver()
+{
+    // A local file longer than the remote one is no part of it: nothing of it may stay behind.
+    QFETCH(qint64, localSize);
+    FakeFtpScript script;
+    script.file = fileBytes();
+    FakeFtpServer server(script);
+    const QString target = h_->path("f.bin");
+    QVERIFY(makeTestFile(target, localSize, 12));
+    frmDownload& window = h_->start(server.url("f.bin"), target, -1);
+    QTRY_VERIFY2_WITH_TIMEOUT(h_->completed(), story(window).constData(), transferTimeout);
+    QCOMPARE(readFile(target).size(), fileSize);
+    QVERIFY(readFile(target) == script.file);
+    QCOMPARE(server.commands.filter("REST").last(), QStringLiteral("REST 0"));
 }
 
 QUENMAR_TEST_MAIN(tst_FtpDownload)

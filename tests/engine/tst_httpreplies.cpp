@@ -3,6 +3,7 @@
 
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
+#include "tests/engine/downloadtesthelpers.h"
 #include "tests/engine/fakehttpserver.h"
 #include "tests/engine/httpdownloadharness.h"
 #include "tests/peers/testfiles.h"
@@ -41,6 +42,12 @@ private slots:
     void writeFailureFailsTheDownload();
     void completionCountsAndAnnounces();
     void completionClosesWindow();
+    void endingCancelsPendingReconnect_data();
+    void endingCancelsPendingReconnect();
+    void windowTakenDuringCompletionMessage();
+    void completionDuringStopQuestion();
+    void noTimerOutlivesTheDownload_data();
+    void noTimerOutlivesTheDownload();
 
 private:
     std::unique_ptr<HttpDownloadHarness> h_;
@@ -117,6 +124,20 @@ FakeHttpServer::Script oddScript(Odd kind)
         return FakeReply();
     };
 }
+
+// Answers every message box through handler, which may let events run first as the modal box's
+// own event loop would.
+class PromptHandler : public ScriptedPrompts {
+public:
+    explicit PromptHandler(std::function<Answer(const QString& text)> handler)
+        : handler_(std::move(handler))
+    {
+    }
+
+private:
+    Answer onMessageBox(Asked asked) override { return handler_(asked.text); }
+    std::function<Answer(const QString&)> handler_;
+};
 
 } // namespace
 
@@ -438,6 +459,124 @@ void tst_HttpReplies::completionClosesWindow()
     QVERIFY(!window.isLoaded());
     QVERIFY(!window.isVisible());
     QCOMPARE(HttpDownloadHarness::registry("Downloads"), std::string("1"));
+}
+
+void tst_HttpReplies::endingCancelsPendingReconnect_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("stop") << false;
+    QTest::newRow("window closed") << true;
+}
+
+void tst_HttpReplies::endingCancelsPendingReconnect()
+{
+    // Each segment request gets 1000 bytes and a hang-up; the download ends while the window
+    // waits to ask again, and nothing may ask again after that.
+    QFETCH(bool, closeWindow);
+    FakeHttpServer server([](const FakeRequest& request) {
+        if (request.number == 0)
+            return correct(request);
+        return FakeReply().then(header206(firstOf(request), lastOf(request)) + content().mid(firstOf(request), 1000));
+    });
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.dl.http.links[0].reconnectTicket != 0, waitLimit);
+    const auto asked = server.requests.size();
+    if (closeWindow)
+        window.Unload();
+    else
+        window.cmdStop->click();
+    QCOMPARE(window.lblStatus->text(), QStringLiteral("Transfer Stopped"));
+    QTest::qWait(1500);
+    QCOMPARE(server.requests.size(), asked);
+    QCOMPARE(window.lblStatus->text(), QStringLiteral("Transfer Stopped"));
+    QCOMPARE(window.cmdStop->text(), window.strCapClose);
+}
+
+void tst_HttpReplies::windowTakenDuringCompletionMessage()
+{
+    // While "Download Successful." is open the finished window is free, and a new download may
+    // take it; closing the finished download's window afterwards would end the new one.
+    FakeHttpServer server(correct);
+    SilentServer next;
+    HttpDownloadHarness::setRegistry("PromptDone", "1");
+    HttpDownloadHarness::setRegistry("CloseDownloadWindowWhenDone", "1");
+    frmDownload* window = nullptr;
+    bool freeDuringMessage = false;
+    PromptHandler prompts([&](const QString&) {
+        freeDuringMessage = !window->isDownloadRunning();
+        h_->start(next.url("http", "next.bin"), h_->path("next.bin"));
+        return Answer::Ok;
+    });
+    window = &h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QVERIFY(freeDuringMessage);
+    QVERIFY(window->isLoaded());
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isDownloadRunning());
+    QCOMPARE(window->strURL, next.url("http", "next.bin"));
+}
+
+void tst_HttpReplies::completionDuringStopQuestion()
+{
+    // Two segments, the second half of each sent a little later; the download completes while
+    // the stop question is open, and a Yes given then must not turn it into a stopped one.
+    HttpDownloadHarness::useSegments(2);
+    FakeHttpServer server([](const FakeRequest& request) {
+        if (request.number == 0)
+            return correct(request);
+        const qint64 first = firstOf(request);
+        const QByteArray body = content().mid(first, lastOf(request) - first + 1);
+        return FakeReply()
+            .then(header206(first, lastOf(request)) + body.left(body.size() / 2))
+            .then(body.mid(body.size() / 2), 300);
+    });
+    PromptHandler prompts([this](const QString& text) {
+        if (text.startsWith(QLatin1String("you will not be able to resume"))
+            && !QTest::qWaitFor([this] { return h_->completed(); }, waitLimit))
+            return Answer::No;
+        return Answer::Yes;
+    });
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.GetReceivedBytes() > 0, waitLimit);
+    window.cmdStop->click();
+    QVERIFY(h_->completed());
+    QCOMPARE(window.lblStatus->text(), QStringLiteral("Transfer Completed..."));
+    QCOMPARE(window.cmdStop->text(), window.strCapClose);
+    QCOMPARE(h_->front.completed.front()->cell(5), QStringLiteral("Download Success"));
+    QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
+}
+
+void tst_HttpReplies::noTimerOutlivesTheDownload_data()
+{
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("completed") << true;
+    QTest::newRow("window closed while running") << false;
+}
+
+void tst_HttpReplies::noTimerOutlivesTheDownload()
+{
+    QFETCH(bool, complete);
+    // The body comes late (or never), so the stall timer is seen running first.
+    FakeHttpServer server([complete](const FakeRequest& request) {
+        if (request.number == 0)
+            return correct(request);
+        if (complete)
+            return FakeReply().then(header206(0, size - 1)).then(content(), 300);
+        return FakeReply().then(header206(0, size - 1) + content().left(1000)).staySilent();
+    });
+    StopResume = true;
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.tmrReconnect.Enabled(), waitLimit);
+    if (complete) {
+        QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(window.GetReceivedBytes() > 0, waitLimit);
+        window.Unload();
+    }
+    QVERIFY(!window.tmrUpdate.isActive());
+    QVERIFY(!window.tmrUpdate2.isActive());
+    QVERIFY(!window.tmrTimeOut.isActive());
+    QVERIFY(!window.tmrReconnect.Enabled());
 }
 
 QUENMAR_TEST_MAIN(tst_HttpReplies)

@@ -136,6 +136,7 @@ private slots:
 
     void headerClickSortsAsTextAndFlips();
     void removingRowsLeavesDownloadsHarmless();
+    void listsNeverShowAPassword();
     void listMenus();
     void completedDownloadMovesToTheCompletedList();
 
@@ -537,6 +538,19 @@ void MainWindowTest::completedDownloadMovesToTheCompletedList()
                                                    "http://127.0.0.1/b.zip"}));
     QCOMPARE(done->cell(7), QString());
     QCOMPARE(done->queuePosition(), 0);
+}
+
+void MainWindowTest::listsNeverShowAPassword()
+{
+    auto window = loadedWindow();
+    QStringList row = cells("f.bin");
+    row[5] = QStringLiteral("ftp://joe:secret@127.0.0.1/f.bin");
+    window->lstMain->rows().addRow(1, row);
+    const QModelIndex url = window->lstMain->model()->index(0, DownloadList::UrlColumn);
+    QCOMPARE(url.data(Qt::DisplayRole).toString(), QString("ftp://joe:***@127.0.0.1/f.bin"));
+    QVERIFY(!url.data(Qt::ToolTipRole).toString().contains("secret"));
+    // Re-download still has the whole URL.
+    QCOMPARE(window->lstMain->rows().row(0)->cell(DownloadList::UrlColumn), row[5]);
 }
 
 QUENMAR_TEST_MAIN(MainWindowTest)
