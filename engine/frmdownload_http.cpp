@@ -152,15 +152,17 @@ void frmDownload::CheckHeadReply(const HttpReply& reply)
             return;
         }
         // A partial reply names the whole size in its range; its length is only the part sent.
-        std::optional<qint64> size = reply.contentLength;
-        if (reply.status == 206 && reply.contentRange && reply.contentRange->total >= 0)
+        qint64 size = -1;
+        if (reply.status == 200 && reply.contentLength)
+            size = *reply.contentLength;
+        else if (reply.status == 206 && reply.contentRange)
             size = reply.contentRange->total;
-        if (!size) {
+        if (size < 0) {
             failDownload(noSizeText());
             return;
         }
-        dl.lngContentLength = *size;
-        lblFileSize->setText(FormatSize(double(*size)));
+        dl.lngContentLength = size;
+        lblFileSize->setText(FormatSize(double(size)));
         lblResume->setText(SetCaptionfromINI(QStringLiteral("04018"), QStringLiteral("** Resume Supported **")));
         if (lstItem) {
             lstItem->setCell(1, strSaveTo);
@@ -169,9 +171,9 @@ void frmDownload::CheckHeadReply(const HttpReply& reply)
         if (StopResume)
             tmrReconnect.setEnabled(true);
         if (reply.status == 200)
-            Check_Create(*size);
+            Check_Create(size);
         else
-            Check_Create1(*size);
+            Check_Create1(size);
         break;
     }
     case 300:

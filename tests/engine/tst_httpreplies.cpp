@@ -239,23 +239,34 @@ void tst_HttpReplies::closingServerGivenUp()
 void tst_HttpReplies::errorStatuses_data()
 {
     QTest::addColumn<QByteArray>("statusLine");
+    QTest::addColumn<QByteArray>("sizeHeader");
     QTest::addColumn<QString>("text");
-    QTest::newRow("404") << QByteArray("404 Not Found") << "HTTP 404-Object Not Found";
-    QTest::newRow("407") << QByteArray("407 Proxy Authentication Required") << "HTTP 407 - Proxy Authentication Required";
-    QTest::newRow("500") << QByteArray("500 Internal Server Error")
+    const QString noSize = QStringLiteral("The server did not report the file size");
+    QTest::newRow("404") << QByteArray("404 Not Found") << QByteArray() << "HTTP 404-Object Not Found";
+    QTest::newRow("407") << QByteArray("407 Proxy Authentication Required") << QByteArray()
+                         << "HTTP 407 - Proxy Authentication Required";
+    QTest::newRow("500") << QByteArray("500 Internal Server Error") << QByteArray()
                          << "HTTP Error 500-Server Error - The server failed to fulfill an apparently valid request";
-    QTest::newRow("200 without size") << QByteArray("200 OK") << "The server did not report the file size";
-    QTest::newRow("not HTTP") << QByteArray() << "The server's reply could not be read";
+    QTest::newRow("200 without size") << QByteArray("200 OK") << QByteArray() << noSize;
+    // The length of a partial reply is only the part sent, never the file's size.
+    QTest::newRow("206 without range") << QByteArray("206 Partial Content") << QByteArray("Content-Length: 6")
+                                       << noSize;
+    QTest::newRow("206 with unknown total") << QByteArray("206 Partial Content")
+                                            << QByteArray("Content-Range: bytes 0-5/*\r\nContent-Length: 6") << noSize;
+    QTest::newRow("not HTTP") << QByteArray() << QByteArray() << "The server's reply could not be read";
 }
 
 void tst_HttpReplies::errorStatuses()
 {
     QFETCH(QByteArray, statusLine);
+    QFETCH(QByteArray, sizeHeader);
     QFETCH(QString, text);
+    QList<QByteArray> headers{"Content-Type: text/html"};
+    if (!sizeHeader.isEmpty())
+        headers << sizeHeader;
     FakeHttpServer server([&](const FakeRequest&) {
         return FakeReply()
-            .then(statusLine.isEmpty() ? QByteArray("garbage\r\n\r\n")
-                                       : fakeResponse(statusLine, {"Content-Type: text/html"}, "<html>"))
+            .then(statusLine.isEmpty() ? QByteArray("garbage\r\n\r\n") : fakeResponse(statusLine, headers, "<html>"))
             .staySilent();
     });
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
