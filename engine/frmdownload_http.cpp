@@ -418,6 +418,11 @@ bool frmDownload::startReceiving(int i, const HttpReply& reply)
             refuseSegment(i, QStringLiteral("The server sent another range than the one asked for"));
             return false;
         }
+        // Parts of two versions of a file must never be joined into one.
+        if (reply.contentRange->total >= 0 && reply.contentRange->total != dl.lngContentLength) {
+            refuseSegment(i, QStringLiteral("The file changed on the server since the download began"));
+            return false;
+        }
         dl.lngSegPos[i] = link.requestedFirst + 1;
         return true;
     }

@@ -192,6 +192,8 @@ void tst_HttpReplies::refusedReplies_data()
     QTest::addColumn<QString>("status");
     QTest::newRow("wrong Content-Range") << header206(5, 10) + "xxxxxx"
                                          << "The server sent another range than the one asked for";
+    QTest::newRow("another total") << fakeResponse("206 Partial Content", {"Content-Range: bytes 0-9/999"}, "0123456789")
+                                   << "The file changed on the server since the download began";
     QTest::newRow("chunked") << fakeResponse("206 Partial Content",
         {"Content-Range: bytes 0-9/300007", "Transfer-Encoding: chunked"}, "a\r\n0123456789\r\n0\r\n\r\n")
                              << "The server sent the file in chunked transfer coding, which is not supported";
