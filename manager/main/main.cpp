@@ -3,6 +3,7 @@
 
 #include "manager/frmmain.h"
 #include "manager/settingsholder.h"
+#include "platform/ui/terminationwatch.h"
 
 #include <QApplication>
 
@@ -14,6 +15,10 @@ int main(int argc, char** argv)
     // The settings loader reads "Settings.ini" into the holder the intake and the engine use.
     SettingsHolder::install();
     frmMain window;
+    // Logout, shutdown or a kill ends the program the way its Exit command does.
+    platform::ui::TerminationWatch termination;
+    QObject::connect(&termination, &platform::ui::TerminationWatch::terminationRequested, &window,
+                     [&window] { window.Form_Unload(); });
     window.Form_Load();
     if (window.isUnloaded())
         return 0;
