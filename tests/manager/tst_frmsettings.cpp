@@ -1,3 +1,4 @@
+#include "tests/manager/storedsettings.h"
 #include "manager/frmdir.h"
 #include "manager/frmsettings.h"
 #include "manager/ieCapClicks.h"
@@ -36,17 +37,6 @@ using platform::ui::ScriptedPrompts;
 
 namespace {
 
-const std::string zq = "\\Software\\Quenmar\\Zq4.0\\";
-
-void store(const std::string& name, const std::string& text)
-{
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, zq, name, text));
-}
-
-std::string stored(const std::string& name)
-{
-    return CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, zq, name, "<missing>");
-}
 
 QString iniPath()
 {

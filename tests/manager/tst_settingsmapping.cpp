@@ -1,3 +1,4 @@
+#include "tests/manager/storedsettings.h"
 #include "manager/settingsmapping.h"
 #include "platform/paths/paths.h"
 #include "platform/protect/protect.h"
@@ -13,17 +14,6 @@
 
 namespace {
 
-const std::string zq = "\\Software\\Quenmar\\Zq4.0\\";
-
-void store(const std::string& name, const std::string& text)
-{
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, zq, name, text));
-}
-
-std::string stored(const std::string& name)
-{
-    return CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, zq, name, "<missing>");
-}
 
 std::map<std::string, std::string> asMap(const std::vector<StoredValue>& values)
 {
