@@ -1,0 +1,123 @@
+#pragma once
+
+// The FTP engine control the FTP client drives. Each method is synchronous: it runs the
+// protocol on the engine's worker thread while the caller's event loop keeps turning, so the
+// window stays responsive and the events below arrive on the caller's (GUI) thread during the
+// call. A call made while another runs fails at once with busyError.
+//
+// Properties are read when a call starts. Bare names are relative to ServerFolder.
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace platform::ftpengine {
+
+// What a call returns: code 0 on success, else an error code and its description.
+struct FtpResult {
+    std::uint32_t code = 0;
+    QString description;
+
+    bool ok() const { return code == 0; }
+};
+
+// Error codes the callers tell apart.
+inline constexpr std::uint32_t abortedError = 0x8004201E;  // AbortRequest stopped the call
+inline constexpr std::uint32_t busyError = 0x80042001;     // another call is running
+inline constexpr std::uint32_t notConnectedError = 0x80042002;
+
+// EngineState values.
+enum EngineStateValue : int {
+    engineNotConnected = 0,
+    engineIdle = 2,
+    engineReceiving = 11,
+    engineReceivingList = 13,
+    engineSending = 17,
+    engineSendingCommand = 20,
+    engineBusy = 30,
+};
+
+// Entry kinds of listings and FolderItems.
+enum EntryKind : int { entryFile = 0, entryFolder = 1, entryLink = 2 };
+
+enum FirewallKindValue : int { firewallNone = 0, firewallSocks4 = 4, firewallSocks5 = 5 };
+
+enum TransferTypeValue : int { transferBinary = 0, transferAscii = 1 };
+
+struct FtpFolderItem {
+    QString name;
+    QDateTime date;
+    qint64 size = 0;
+    int kind = entryFile;
+};
+
+class FtpControl : public QObject {
+    Q_OBJECT
+public:
+    explicit FtpControl(QObject* parent = nullptr);
+    ~FtpControl() override;
+
+    // Properties.
+    QString LoginUser;
+    QString LoginPassword;
+    QString HostAddress;
+    quint16 HostPort = 21;
+    int ListingMode = 0;
+    bool UsePassive = true;
+    int TransferType = transferBinary;
+    int FirewallKind = firewallNone;
+    QString FirewallHost;
+    quint16 FirewallPort = 1080;
+    QString FirewallUser;
+    QString FirewallPassword;
+
+    QString ServerFolder() const;
+    int EngineState() const;
+    // True stops the running call; it then fails with abortedError. Safe from any handler.
+    void setAbortRequest(bool on);
+    bool AbortRequest() const;
+
+    // Methods.
+    FtpResult OpenSession();
+    FtpResult CloseSession();
+    FtpResult ChangeFolder(const QString& path);
+    FtpResult GoToParentFolder();
+    FtpResult MakeFolder(const QString& name);
+    FtpResult RemoveFolder(const QString& name);
+    FtpResult RemoveFile(const QString& name);
+    FtpResult RenameItem(const QString& oldName, const QString& newName);
+    FtpResult SendRawCommand(const QString& text);
+    FtpResult FolderItems(const QString& mask, int flags, QList<FtpFolderItem>& items);
+    FtpResult ListFolder(const QString& mask);
+    FtpResult DownloadFile(const QString& remoteName, qint64 startOffset, const QString& localPath);
+    FtpResult DownloadFolder(const QString& remoteMask, const QString& localFolder, bool recurse);
+    FtpResult UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append);
+    FtpResult UploadFolder(const QString& localMask, const QString& remoteName, bool createFolder, bool recurse);
+
+signals:
+    void Disconnected();
+    void TransferProgress(const QString& firstName, const QString& secondName, qint64 totalBytes,
+        qint64 bytesDone, int percent);
+    void ListingEntry(const QString& name, const QDateTime& date, qint64 size, int kind);
+    void LogLine(const QString& text);
+    void OperationResult(std::uint32_t resultCode);
+    void ReceivingFile(const QString& name);
+    // answer: 1 replace, 0 keep. Delivered with a direct call, so the handler sets it.
+    void LocalFileExists(const QString& name, int& answer);
+    void ScanningFolder(const QString& name);
+    void SendingFile(const QString& name);
+    void FileSkipped(const QString& firstName, const QString& secondName, int reasonCode);
+    // The handler sets answer; an empty answer gives up the login.
+    void AccountNeeded(QString& answer);
+    void PasswordRetry(QString& answer);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace platform::ftpengine
