@@ -24,6 +24,9 @@ public:
     // No longer reachable; URLs still waiting to be taken are left to their browsers.
     void Unload();
 
+    // URLs of other browsers that wait while an intake runs; each is taken after it.
+    std::size_t waitingHandOvers() const { return bus_.waitingDeliveries(); }
+
     QLineEdit* txtChager;
 
     void txtChager_Change();
