@@ -6,6 +6,7 @@
 #include "tests/support/offthread.h"
 #include "tests/support/testenvironment.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QProcess>
@@ -111,11 +112,14 @@ struct SharedLog {
 // Waits (bounded) for a child while this thread handles events; its exit status, -1 on timeout.
 int waitForChild(pid_t child)
 {
-    for (int tries = 0; tries < 2000; ++tries) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
@@ -279,21 +283,31 @@ void TestWinbus::textsArrivingDuringAHandlerWaitTheirTurn()
     QVERIFY(entry);
 
     auto log = std::make_shared<SharedLog>();
+    Callers callers;
+    auto send = [&, endpoint = entry->endpoint, child = entry->window.firstChild](std::string text) {
+        callers.threads.emplace_back([log, endpoint, child, text] {
+            const Delivery result = setWindowText(endpoint, child, text);
+            log->note(QString("answered %1 %2").arg(QString::fromStdString(text)).arg(result == Delivery::Handled));
+        });
+    };
     int depth = 0;
     int deepest = 0;
-    int started = 0;
+    bool secondWaited = false;
     connect(receiver.box, &QLineEdit::textChanged, this, [&](const QString& text) {
         if (text.isEmpty())
             return;
         deepest = std::max(deepest, ++depth);
         log->note("start " + text);
-        ++started;
-        // The first handler waits until the second text has arrived and is waiting.
+        // While the first handler waits, as in a dialog, the second text arrives.
+        if (text == "first")
+            send("second");
         QEventLoop dialog;
         QTimer poll;
         connect(&poll, &QTimer::timeout, &dialog, [&] {
-            if (text != "first" || server.waitingDeliveries() == 1)
+            if (text != "first" || server.waitingDeliveries() == 1) {
+                secondWaited = secondWaited || text == "first";
                 dialog.quit();
+            }
         });
         poll.start(10);
         QTimer::singleShot(10000, &dialog, &QEventLoop::quit);
@@ -303,19 +317,11 @@ void TestWinbus::textsArrivingDuringAHandlerWaitTheirTurn()
         receiver.box->clear();
     });
 
-    Callers callers;
-    auto send = [&, endpoint = entry->endpoint, child = entry->window.firstChild](std::string text) {
-        callers.threads.emplace_back([log, endpoint, child, text] {
-            const Delivery result = setWindowText(endpoint, child, text);
-            log->note(QString("answered %1 %2").arg(QString::fromStdString(text)).arg(result == Delivery::Handled));
-        });
-    };
     send("first");
-    QTRY_COMPARE_WITH_TIMEOUT(started, 1, 10000);
-    send("second");
     QTRY_COMPARE_WITH_TIMEOUT(log->snapshot().size(), 6, 15000);
     for (std::thread& caller : callers.threads)
         caller.join();
+    QVERIFY(secondWaited);
     QCOMPARE(deepest, 1);
     const QStringList lines = log->snapshot();
     QStringList handled = lines.filter(QRegularExpression("^(start|end) "));
