@@ -1,25 +1,14 @@
 #include "clickmonitor/monitorsettings.h"
 
+#include "platform/textfile/textcodec.h"
 #include "shared/cregister.h"
 #include "shared/monitorlists.h"
 
 #include <charconv>
 
-namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-} // namespace
-
 bool isCaptureSwitchedOff(std::string_view clickCapture)
 {
-    std::string_view text = trimmed(clickCapture);
+    std::string_view text = platform::text::trimBlanks(clickCapture);
     if (text.starts_with('+'))
         text.remove_prefix(1);
     double value = 1;

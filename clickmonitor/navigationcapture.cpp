@@ -3,27 +3,12 @@
 
 #include "clickmonitor/cbrowserhelper.h"
 #include "clickmonitor/monitorsettings.h"
+#include "platform/textfile/textcodec.h"
 #include "platform/winbus/client.h"
 #include "shared/clickmonitorcontract.h"
 #include "shared/urlnames.h"
 
 #include <limits>
-
-namespace {
-
-// Window titles are compared as far as their 255th character.
-std::string_view first255Characters(std::string_view title)
-{
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < title.size(); ++at) {
-        const bool startsCharacter = (static_cast<unsigned char>(title[at]) & 0xC0) != 0x80;
-        if (startsCharacter && ++characters > 255)
-            return title.substr(0, at);
-    }
-    return title;
-}
-
-} // namespace
 
 void CBrowserHelper::BeforeNavigate2(comlite::IUnknown*, const char* URL, std::int32_t, const char*, const void*,
                                      std::size_t, const char*, bool* Cancel)
@@ -46,7 +31,7 @@ bool CBrowserHelper::isMonitoredDownload(const std::string& URL)
 std::int32_t CBrowserHelper::FindWin(const std::string& Text)
 {
     for (const platform::winbus::WindowEntry& entry : platform::winbus::topLevelWindows()) {
-        if (first255Characters(entry.window.title).find(ReceiverWindowTitle) == std::string_view::npos)
+        if (platform::text::utf8Left(entry.window.title, 255).find(ReceiverWindowTitle) == std::string_view::npos)
             continue;
         const std::uint32_t child = entry.window.firstChild;
         // Only a text the download manager has handled counts: otherwise the browser goes on.

@@ -2,6 +2,8 @@
 
 // 128-bit identifiers of classes, interfaces and type libraries, written "{8-4-4-4-12}" in hex.
 
+#include "platform/textfile/textcodec.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,22 +25,11 @@ using CLSID = GUID;
 
 namespace detail {
 
-constexpr int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 constexpr std::optional<std::uint64_t> hexField(std::string_view text)
 {
     std::uint64_t value = 0;
     for (char c : text) {
-        const int digit = hexDigit(c);
+        const int digit = platform::text::hexDigitValue(c);
         if (digit < 0)
             return std::nullopt;
         value = value * 16 + std::uint64_t(digit);

@@ -50,6 +50,18 @@ std::optional<WindowEntry> listed(const QString& title)
     return std::nullopt;
 }
 
+// A text window published and found the way callers find it.
+struct PublishedReceiver {
+    PublishedReceiver()
+    {
+        if (server.publish(receiver.window))
+            entry = listed(QStringLiteral("receiver"));
+    }
+    WindowServer server;
+    TextWindow receiver{QStringLiteral("receiver")};
+    std::optional<WindowEntry> entry;
+};
+
 QStringList titles(const std::vector<WindowEntry>& windows)
 {
     QStringList list;
@@ -237,16 +249,13 @@ void TestWinbus::listsWindowsOfAllProgramsInCreationOrder()
 
 void TestWinbus::setTextAnswersWhenTheHandlerHasFinished()
 {
-    WindowServer server;
-    TextWindow receiver(QStringLiteral("receiver"));
-    QVERIFY(server.publish(receiver.window));
-    const auto entry = listed(QStringLiteral("receiver"));
-    QVERIFY(entry);
+    PublishedReceiver bus;
+    QVERIFY(bus.entry);
 
     // The handler waits a while in an event loop of its own, as a dialog does.
     QStringList received;
     auto handlerDone = std::make_shared<std::atomic<bool>>(false);
-    connect(receiver.box, &QLineEdit::textChanged, this, [&](const QString& text) {
+    connect(bus.receiver.box, &QLineEdit::textChanged, this, [&](const QString& text) {
         if (text.isEmpty())
             return;
         received << text;
@@ -254,10 +263,10 @@ void TestWinbus::setTextAnswersWhenTheHandlerHasFinished()
         QTimer::singleShot(300, &dialog, &QEventLoop::quit);
         dialog.exec();
         *handlerDone = true;
-        receiver.box->clear();
+        bus.receiver.box->clear();
     });
     const std::string url = "http://h/ä€😀 x.zip";
-    const auto delivered = callOffThread([=, endpoint = entry->endpoint, child = entry->window.firstChild] {
+    const auto delivered = callOffThread([=, endpoint = bus.entry->endpoint, child = bus.entry->window.firstChild] {
         const Delivery result = setWindowText(endpoint, child, url);
         return std::pair{result, handlerDone->load()};
     });
@@ -267,24 +276,21 @@ void TestWinbus::setTextAnswersWhenTheHandlerHasFinished()
     QCOMPARE(received, QStringList({QString::fromStdString(url)}));
 
     // The window itself takes a text as its title.
-    const auto titled = callOffThread([endpoint = entry->endpoint, window = entry->window.window] {
+    const auto titled = callOffThread([endpoint = bus.entry->endpoint, window = bus.entry->window.window] {
         return setWindowText(endpoint, window, "renamed");
     });
     QCOMPARE(titled, std::optional(Delivery::Handled));
-    QCOMPARE(receiver.window.windowTitle(), QStringLiteral("renamed"));
+    QCOMPARE(bus.receiver.window.windowTitle(), QStringLiteral("renamed"));
 }
 
 void TestWinbus::textsArrivingDuringAHandlerWaitTheirTurn()
 {
-    WindowServer server;
-    TextWindow receiver(QStringLiteral("receiver"));
-    QVERIFY(server.publish(receiver.window));
-    const auto entry = listed(QStringLiteral("receiver"));
-    QVERIFY(entry);
+    PublishedReceiver bus;
+    QVERIFY(bus.entry);
 
     auto log = std::make_shared<SharedLog>();
     Callers callers;
-    auto send = [&, endpoint = entry->endpoint, child = entry->window.firstChild](std::string text) {
+    auto send = [&, endpoint = bus.entry->endpoint, child = bus.entry->window.firstChild](std::string text) {
         callers.threads.emplace_back([log, endpoint, child, text] {
             const Delivery result = setWindowText(endpoint, child, text);
             log->note(QString("answered %1 %2").arg(QString::fromStdString(text)).arg(result == Delivery::Handled));
@@ -293,7 +299,7 @@ void TestWinbus::textsArrivingDuringAHandlerWaitTheirTurn()
     int depth = 0;
     int deepest = 0;
     bool secondWaited = false;
-    connect(receiver.box, &QLineEdit::textChanged, this, [&](const QString& text) {
+    connect(bus.receiver.box, &QLineEdit::textChanged, this, [&](const QString& text) {
         if (text.isEmpty())
             return;
         deepest = std::max(deepest, ++depth);
@@ -304,7 +310,7 @@ void TestWinbus::textsArrivingDuringAHandlerWaitTheirTurn()
         QEventLoop dialog;
         QTimer poll;
         connect(&poll, &QTimer::timeout, &dialog, [&] {
-            if (text != "first" || server.waitingDeliveries() == 1) {
+            if (text != "first" || bus.server.waitingDeliveries() == 1) {
                 secondWaited = secondWaited || text == "first";
                 dialog.quit();
             }
@@ -314,7 +320,7 @@ void TestWinbus::textsArrivingDuringAHandlerWaitTheirTurn()
         dialog.exec();
         log->note("end " + text);
         --depth;
-        receiver.box->clear();
+        bus.receiver.box->clear();
     });
 
     send("first");
@@ -333,16 +339,13 @@ void TestWinbus::textsArrivingDuringAHandlerWaitTheirTurn()
 
 void TestWinbus::textsThatCannotBeDelivered()
 {
-    WindowServer server;
-    TextWindow receiver(QStringLiteral("receiver"));
-    receiver.box->setMaxLength(10);
-    QVERIFY(server.publish(receiver.window));
-    const auto entry = listed(QStringLiteral("receiver"));
-    QVERIFY(entry);
+    PublishedReceiver bus;
+    QVERIFY(bus.entry);
+    bus.receiver.box->setMaxLength(10);
     QStringList received;
-    connect(receiver.box, &QLineEdit::textChanged, this, [&](const QString& text) { received << text; });
-    const auto endpoint = entry->endpoint;
-    const auto child = entry->window.firstChild;
+    connect(bus.receiver.box, &QLineEdit::textChanged, this, [&](const QString& text) { received << text; });
+    const auto endpoint = bus.entry->endpoint;
+    const auto child = bus.entry->window.firstChild;
 
     auto deliver = [&](std::uint32_t target, std::string text) {
         return callOffThread([=] { return setWindowText(endpoint, target, text); }).value_or(Delivery::Failed);
@@ -354,8 +357,8 @@ void TestWinbus::textsThatCannotBeDelivered()
     QVERIFY(received.isEmpty());
 
     // The receiver goes away while the handler runs: the caller hears no answer.
-    receiver.box->setMaxLength(1000);
-    connect(receiver.box, &QLineEdit::textChanged, this, [&] { server.unpublish(receiver.window); });
+    bus.receiver.box->setMaxLength(1000);
+    connect(bus.receiver.box, &QLineEdit::textChanged, this, [&] { bus.server.unpublish(bus.receiver.window); });
     QCOMPARE(deliver(child, "http://h/a.zip"), Delivery::Failed);
     QCOMPARE(received, QStringList({"http://h/a.zip"}));
     QCOMPARE(deliver(child, "again"), Delivery::Failed);
@@ -363,10 +366,9 @@ void TestWinbus::textsThatCannotBeDelivered()
 
 void TestWinbus::aBrokenFrameClosesOnlyItsConnection()
 {
-    WindowServer server;
-    TextWindow receiver(QStringLiteral("receiver"));
-    QVERIFY(server.publish(receiver.window));
-    const sockaddr_un address = addressOf(server.endpoint());
+    PublishedReceiver bus;
+    QVERIFY(bus.entry);
+    const sockaddr_un address = addressOf(bus.server.endpoint());
     const auto reply = callOffThread([address] {
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
@@ -427,20 +429,17 @@ void TestWinbus::peersOfAnotherUserAreRefused()
     QVERIFY(folder);
 
     // The server side: a program of another user that reaches the socket is refused.
-    WindowServer server;
-    TextWindow receiver(QStringLiteral("receiver"));
+    PublishedReceiver bus;
+    QVERIFY(bus.entry);
     QStringList received;
-    connect(receiver.box, &QLineEdit::textChanged, this, [&](const QString& text) { received << text; });
-    QVERIFY(server.publish(receiver.window));
-    const auto entry = listed(QStringLiteral("receiver"));
-    QVERIFY(entry);
+    connect(bus.receiver.box, &QLineEdit::textChanged, this, [&](const QString& text) { received << text; });
     // Let the other user in past the folder and the socket's own permissions.
     QCOMPARE(chmod(folder->c_str(), 0711), 0);
-    QCOMPARE(chmod(entry->endpoint.c_str(), 0777), 0);
+    QCOMPARE(chmod(bus.entry->endpoint.c_str(), 0777), 0);
     // Reached from inside the folder: the folders above it stay closed to the other user.
-    const sockaddr_un serverAddress = addressOf(QFileInfo(server.endpoint()).fileName());
+    const sockaddr_un serverAddress = addressOf(QFileInfo(bus.server.endpoint()).fileName());
     const QByteArray folderPath = QByteArray::fromStdString(folder->string());
-    const std::string request = *encodeFrame(SetTextRequest{entry->window.firstChild, "http://h/a.zip"});
+    const std::string request = *encodeFrame(SetTextRequest{bus.entry->window.firstChild, "http://h/a.zip"});
     pid_t child = fork();
     if (child == 0) {
         if (chdir(folderPath.constData()) != 0 || setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
