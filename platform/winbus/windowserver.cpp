@@ -100,7 +100,8 @@ void WindowServer::stopListening()
 
 void WindowServer::acceptConnections()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    // A text handled below may end the publishing (the program closing from a dialog).
+    while (QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
         // The folder is private already; a program of another user is refused all the same.
         if (!peerIsThisUser(int(socket->socketDescriptor()))) {
             socket->abort();

@@ -98,6 +98,7 @@ private slots:
     void decisionChain_data();
     void decisionChain();
     void withoutReceiverTheBrowserNavigates();
+    void receiverGoneMidCallLeavesTheNavigation();
     void receiverTitleIsReadTo255Characters_data();
     void receiverTitleIsReadTo255Characters();
     void listChecksOnTheMonitorsOwnKey_data();
@@ -333,6 +334,22 @@ void TestBrowserHelper::withoutReceiverTheBrowserNavigates()
     platform::winbus::WindowServer server;
     QVERIFY(server.publish(bare));
     QCOMPARE(navigate("http://127.0.0.1/a.zip"), std::optional(false));
+}
+
+void TestBrowserHelper::receiverGoneMidCallLeavesTheNavigation()
+{
+    QWidget window;
+    window.setWindowTitle(QString::fromLatin1(ReceiverWindowTitle));
+    auto* box = new QLineEdit(&window);
+    platform::winbus::WindowServer server;
+    QStringList received;
+    connect(box, &QLineEdit::textChanged, this, [&](const QString& text) {
+        received << text;
+        server.unpublish(window);
+    });
+    QVERIFY(server.publish(window));
+    QCOMPARE(navigate("http://127.0.0.1/a.zip"), std::optional(false));
+    QCOMPARE(received, QStringList({"http://127.0.0.1/a.zip"}));
 }
 
 void TestBrowserHelper::receiverTitleIsReadTo255Characters_data()
