@@ -7,6 +7,8 @@
 #include "platform/comlite/inprocserver.h"
 
 #include <dlfcn.h>
+#include <filesystem>
+#include <type_traits>
 
 #define CLICKMONITOR_EXPORT extern "C" __attribute__((visibility("default")))
 

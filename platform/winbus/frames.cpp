@@ -1,7 +1,7 @@
 #include "platform/winbus/frames.h"
 
+#include <algorithm>
 #include <chrono>
-#include <type_traits>
 
 namespace platform::winbus {
 namespace {
