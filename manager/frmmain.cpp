@@ -4,6 +4,7 @@
 #include "manager/bulkoperations.h"
 #include "manager/frmschedule.h"
 #include "manager/frmurl.h"
+#include "manager/frmzqlocater.h"
 #include "manager/settingsholder.h"
 #include "manager/historyfile.h"
 #include "manager/scheduledrun.h"
@@ -240,7 +241,7 @@ void frmMain::Form_Load()
     }
     Schedule->Load();
     // The settings window (frmSettings) loads here, hidden, once it exists.
-    // The receiver window (frmZqLocater) loads here, hidden, once it exists.
+    frmZqLocater::instance().Load();
 
     LoadHistory();
     if (LangFile.isEmpty())
@@ -262,12 +263,14 @@ void frmMain::shutDown(bool startFtpClient)
     if (unloading_ || unloaded_)
         return;
     unloading_ = true;
+    // No browser hands a URL over while the program ends.
+    if (frmZqLocater::isLoaded())
+        frmZqLocater::instance().Unload();
     // Stopped first, so that what the downloads write while stopping is in the history.
     UnloadDownloadWindows();
     SaveHistory();
     Schedule->Unload();
     // The settings window (frmSettings) unloads here once it exists.
-    // The receiver window (frmZqLocater) unloads here once it exists.
     Tray1->Show(false);
     if (startFtpClient)
         StartFtpClient();

@@ -39,16 +39,6 @@ bool hasControlCharacter(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7F; });
 }
 
-bool isAcceptedScheme(const QString& url)
-{
-    const QString lower = url.toLower();
-    if (lower.startsWith(u"http://"))
-        return lower.size() >= 8;
-    if (lower.startsWith(u"ftp://"))
-        return lower.size() >= 7;
-    return false;
-}
-
 std::vector<QueueEntry> queueEntries()
 {
     engine::FrontEnd& front = engine::frontEnd();
@@ -180,7 +170,7 @@ void frmURL::cmdOK_Click()
 {
     // A nested run (a hand-over while a prompt of this run is open) changes the box, not this run's URL.
     const QString url = txtURL->currentText();
-    if (!isAcceptedScheme(url) || hasControlCharacter(url)) {
+    if (!IsHttpOrFtpUrl(url.toStdString()) || hasControlCharacter(url)) {
         platform::ui::messageBox(SetCaptionfromINI(QStringLiteral("11041"), QStringLiteral("Invalid URL")), Buttons::Ok,
                                  Icon::Warning);
         return;

@@ -6,6 +6,7 @@
 // so an open dialog's unsaved edits never reach a download.
 
 #include "engine/frontend.h"
+#include "shared/monitorlists.h"
 
 #include <QString>
 
@@ -28,12 +29,8 @@ extern QString DestParentDir;
 extern QString LastSavePath;
 
 // The lists as the reset buttons put them back.
-inline const QString DefaultMonitorTypes = QStringLiteral(
-    ".ZIP; .EXE; .BIN; .GZ; .Z; .TAR; .ARJ; .LZH; .SIT; .HQX; .FML; .TGZ; .GRS; .MP3; .RAR; .R0?; .R1?; "
-    ".ACE; .C0?; .C1?; .W0?;");
-inline const QString DefaultMonitorServers = QStringLiteral(
-    "update.os.example.com ; download.update.os.example.com ; update.office.example.com ; "
-    "*.softshop.example.com ; *.update.os.example.com");
+inline const QString DefaultMonitorTypes = QString::fromLatin1(ShippedMonitorTypes);
+inline const QString DefaultMonitorServers = QString::fromLatin1(ShippedMonitorServers);
 // The same lists as read for a missing registry value: they have always differed by one blank.
 inline const QString StoredDefaultMonitorTypes = QStringLiteral(
     ".ZIP; .EXE; .BIN; .GZ; .Z; .TAR; .ARJ; .LZH; .SIT; .HQX; .FML; .TGZ; .GRS; .MP3; .RAR; .R0?;.R1?; "

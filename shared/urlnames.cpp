@@ -99,6 +99,14 @@ std::optional<std::int16_t> wholeNumber(std::string_view text)
 
 } // namespace
 
+bool IsHttpOrFtpUrl(std::string_view URL)
+{
+    const std::string lower = asciiLower(URL.substr(0, 7));
+    if (lower.starts_with("http://"))
+        return URL.size() > 7;
+    return lower.starts_with("ftp://") && URL.size() > 6;
+}
+
 std::string GetFileName(std::string_view URL)
 {
     const std::string u = schemeless(URL);

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+// True when the URL begins with "http://" or "ftp://" (any letter case) and is more than that.
+bool IsHttpOrFtpUrl(std::string_view URL);
+
 // The text after the last "/" of the URL (unwrapped from an error page or local path, scheme
 // removed); empty when there is no "/" or the URL ends with one.
 std::string GetFileName(std::string_view URL);

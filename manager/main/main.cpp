@@ -3,6 +3,7 @@
 
 #include "manager/frmmain.h"
 #include "manager/settingsholder.h"
+#include "platform/ui/dialoganswers.h"
 #include "platform/ui/terminationwatch.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Hidden to the notification area or with only a download window closed, the program runs on.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Only tests running the program offscreen ask for this.
+    const auto dialogAnswers = platform::ui::DialogAnswers::fromEnvironment();
     // The settings loader reads "Settings.ini" into the holder the intake and the engine use.
     SettingsHolder::install();
     frmMain window;

@@ -20,17 +20,6 @@ bool isControl(unsigned char c)
     return c < 0x20 || c == 0x7F;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void appendQuoted(std::string& out, std::string_view text)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
@@ -89,7 +78,7 @@ std::optional<std::string> takeQuoted(std::string_view& line)
         case 'x': {
             if (pos + 2 >= line.size())
                 return std::nullopt;
-            const int high = hexDigit(line[pos + 1]), low = hexDigit(line[pos + 2]);
+            const int high = text::hexDigitValue(line[pos + 1]), low = text::hexDigitValue(line[pos + 2]);
             if (high < 0 || low < 0)
                 return std::nullopt;
             text += static_cast<char>(high * 16 + low);

@@ -123,4 +123,15 @@ std::vector<std::string> Registry::subKeys(std::string_view key) const
     return names;
 }
 
+std::vector<std::string> Registry::valueNames(std::string_view key) const
+{
+    std::vector<std::string> names;
+    const auto path = parseKeyPath(key);
+    const auto hive = path ? loadHive(hiveFile_) : std::nullopt;
+    if (const HiveKey* found = hive ? hive->key(*path) : nullptr)
+        for (const auto& value : found->values)
+            names.push_back(value.first);
+    return names;
+}
+
 } // namespace platform

@@ -31,6 +31,7 @@ public:
     bool deleteKey(std::string_view key); // only a key without sub-keys; refuses an empty or "\"-only path
     bool keyExists(std::string_view key) const;
     std::vector<std::string> subKeys(std::string_view key) const;
+    std::vector<std::string> valueNames(std::string_view key) const; // in the order set; "" is the default value
 
 private:
     std::filesystem::path hiveFile_;

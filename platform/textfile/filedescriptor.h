@@ -3,6 +3,7 @@
 // An owned POSIX file descriptor and the write loop that the file stores share.
 
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -11,6 +12,15 @@ public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        if (this != &other) {
+            close();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
     ~FileDescriptor() { close(); }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }

@@ -27,4 +27,16 @@ std::string_view trimBlanks(std::string_view text);
 
 inline constexpr std::string_view utf8Bom = "\xEF\xBB\xBF";
 
+// The value of a hexadecimal digit in either letter case, -1 for any other character.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 } // namespace platform::text

@@ -8,7 +8,7 @@
 #include "shared/modsettings.h"
 #include "tests/engine/downloadtesthelpers.h"
 #include "tests/engine/fakefrontend.h"
-#include "tests/manager/saveasanswer.h"
+#include "tests/support/saveasanswer.h"
 #include "tests/support/testenvironment.h"
 
 #include <QClipboard>

@@ -148,6 +148,10 @@ private slots:
         QCOMPARE(registry.subKeys("A"), (std::vector<std::string>{"Alpha", "B", "zeta"}));
         QCOMPARE(registry.subKeys("A\\B\\C"), std::vector<std::string>{});
         QCOMPARE(registry.subKeys("Missing"), std::vector<std::string>{});
+        QVERIFY(registry.setValue("A\\B\\C", "", "default"));
+        QCOMPARE(registry.valueNames("a\\b\\c"), (std::vector<std::string>{"x", ""}));
+        QVERIFY(registry.deleteValue("A\\B\\C", ""));
+        QCOMPARE(registry.valueNames("A\\B"), std::vector<std::string>{});
         QCOMPARE(registry.value("A\\B", "x"), std::nullopt);
         QVERIFY(!registry.deleteValue("A\\B\\C", "missing"));
         QVERIFY(!registry.deleteValue("A\\Missing", "x"));

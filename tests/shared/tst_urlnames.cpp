@@ -52,6 +52,27 @@ private slots:
         QCOMPARE(q(GetServerName(s(url))), server);
     }
 
+    void httpOrFtpUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("http") << "http://h/a.zip" << true;
+        QTest::newRow("capitals") << "HTTP://Host/A.ZIP" << true;
+        QTest::newRow("ftp") << "ftp://x" << true;
+        QTest::newRow("http alone") << "http://" << false;
+        QTest::newRow("ftp alone") << "FTP://" << false;
+        QTest::newRow("https") << "https://h/a.zip" << false;
+        QTest::newRow("no scheme") << "h/a.zip" << false;
+        QTest::newRow("short") << "ftp:/" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void httpOrFtpUrl()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        QCOMPARE(IsHttpOrFtpUrl(s(url)), accepted);
+    }
+
     void validExt_data()
     {
         QTest::addColumn<QString>("ext");

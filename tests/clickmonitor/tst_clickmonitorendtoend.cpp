@@ -1,0 +1,172 @@
+#include "manager/historyfile.h"
+#include "manager/ieCapClicks.h"
+#include "platform/ui/dialoganswers.h"
+#include "platform/winbus/client.h"
+#include "shared/cregister.h"
+#include "tests/clickmonitor/browserprocess.h"
+#include "tests/peers/nginxpeer.h"
+#include "tests/peers/testfiles.h"
+#include "tests/support/testenvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+namespace {
+
+void storeSetting(const char* name, const QString& text)
+{
+    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name, text.toStdString()));
+}
+
+void storeMonitorSetting(const char* name, const QString& text)
+{
+    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Dravolt\\Zq4.0\\", name, text.toStdString()));
+}
+
+bool receiverListed()
+{
+    const auto windows = platform::winbus::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [](const platform::winbus::WindowEntry& entry) {
+        return entry.window.title == "TelvocRecieveMessage";
+    });
+}
+
+// The download manager of the program folder, offscreen, answering its dialogs from a file.
+class RunningDownloadManager {
+public:
+    explicit RunningDownloadManager(const QStringList& dialogAnswers)
+    {
+        QFile answers(dir_.filePath("answers.txt"));
+        if (answers.open(QIODevice::WriteOnly))
+            answers.write(dialogAnswers.join('\n').toUtf8());
+        answers.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert(platform::ui::DialogAnswers::FileVariable, answers.fileName());
+        process_.setProcessEnvironment(environment);
+        process_.setWorkingDirectory(dir_.path());
+        process_.start(qEnvironmentVariable("QUENMAR_PROGRAM_DIR") + "/Harlune", {});
+    }
+    ~RunningDownloadManager()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(10000);
+        }
+    }
+
+    // Bounded: whether its receiver window is there to take URLs.
+    bool waitForReceiver()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && process_.state() != QProcess::NotRunning) {
+            if (receiverListed())
+                return true;
+            process_.waitForFinished(50);
+        }
+        return false;
+    }
+    // Ends it as logout does; its exit code, -1 when it did not end in time.
+    int terminate()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(30000))
+            return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+};
+
+} // namespace
+
+class TestClickMonitorEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(runBrowser({"--register", libraryPath()}).exitCode, 0);
+        QVERIFY(IECapClicks(true));
+    }
+
+    void monitoredLinkIsDownloadedByTheRunningDownloadManager()
+    {
+        QTemporaryDir served;
+        QTemporaryDir target;
+        QVERIFY(makeTestFile(served.filePath("first.zip"), 1000, 1));
+        QVERIFY(makeTestFile(served.filePath("pkg.zip"), 3 * 1024 * 1024 + 5, 2));
+        QVERIFY(makeTestFile(served.filePath("doc.pdf"), 1000, 3));
+        NginxPeer nginx({.documentRoot = served.path()});
+        QVERIFY_PEER(nginx);
+
+        storeSetting("DownloadNowOption", "True");
+        storeSetting("DownloadPromptOption", "False");
+        storeSetting("DownloadLaterOption", "False");
+        storeSetting("SaveSameDir", "True");
+        storeSetting("TextSameDir", target.path());
+        storeSetting("PromptDone", "0");
+        // The monitor's own list: servers named localhost are left to the browser.
+        storeMonitorSetting("MonitorServer", "*localhost");
+
+        // The first URL of a run always goes to the save-as prompt: that one is cancelled.
+        RunningDownloadManager harlune({"save-as"});
+        QVERIFY2(harlune.waitForReceiver(), qPrintable(harlune.errors()));
+
+        const BrowserRun first = runBrowser({nginx.url("/first.zip")});
+        QCOMPARE(first.exitCode, 0);
+        QCOMPARE(first.out, QStringLiteral("cancel\n"));
+
+        const QString pkg = nginx.url("/pkg.zip");
+        const QString excluded = QString("http://localhost:%1/pkg.zip").arg(nginx.port());
+        const BrowserRun browsing
+            = runBrowser({pkg, nginx.url("/doc.pdf"), excluded, nginx.url("/folder/"), "http://", "ftp://"});
+        QCOMPARE(browsing.exitCode, 0);
+        QCOMPARE(browsing.out.split('\n', Qt::SkipEmptyParts),
+                 QStringList({"cancel", "navigate", "navigate", "navigate", "navigate", "navigate"}));
+
+        const QString saved = QDir(target.path()).filePath("pkg.zip");
+        const QByteArray original = sha256OfFile(served.filePath("pkg.zip"));
+        QTRY_COMPARE_WITH_TIMEOUT(sha256OfFile(saved), original, 30000);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList({"pkg.zip"}));
+
+        QCOMPARE(harlune.terminate(), 0);
+        const QString errors = harlune.errors();
+        QVERIFY2(!errors.contains("no answer for the dialog"), qPrintable(errors));
+        // The intake took it: it stands in the completed list that the program kept.
+        std::error_code error;
+        const auto history = readHistoryFile(historyFilePath(), error);
+        QVERIFY(history);
+        QCOMPARE(history->completed.size(), std::size_t(1));
+        QCOMPARE(history->completed[0].value(5), pkg);
+        QCOMPARE(history->completed[0].value(0), saved);
+
+        // With the download manager gone the browser goes on at once.
+        const BrowserRun alone = runBrowser({pkg}, 10000);
+        QCOMPARE(alone.exitCode, 0);
+        QCOMPARE(alone.out, QStringLiteral("navigate\n"));
+    }
+
+    void killedDownloadManagerLeavesTheBrowserAlone()
+    {
+        RunningDownloadManager harlune({});
+        QVERIFY2(harlune.waitForReceiver(), qPrintable(harlune.errors()));
+        harlune.kill();
+        const BrowserRun alone = runBrowser({"http://127.0.0.1:1/a.zip"}, 10000);
+        QCOMPARE(alone.exitCode, 0);
+        QCOMPARE(alone.out, QStringLiteral("navigate\n"));
+        QVERIFY(!receiverListed());
+    }
+};
+
+QUENMAR_TEST_MAIN(TestClickMonitorEndToEnd)
+#include "tst_clickmonitorendtoend.moc"

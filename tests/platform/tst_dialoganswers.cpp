@@ -1,0 +1,65 @@
+#include "platform/ui/dialoganswers.h"
+#include "platform/ui/prompter.h"
+#include "tests/support/testenvironment.h"
+
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using platform::ui::Answer;
+using platform::ui::Buttons;
+using platform::ui::DialogAnswers;
+
+class TestDialogAnswers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void onlyAskedForByTheEnvironment()
+    {
+        qunsetenv(DialogAnswers::FileVariable);
+        QVERIFY(!DialogAnswers::fromEnvironment());
+        QTemporaryDir dir;
+        QFile file(dir.filePath("answers"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# for the test\n\nbutton No\n  save-as /tmp/x.zip  \n");
+        file.close();
+        qputenv(DialogAnswers::FileVariable, file.fileName().toUtf8());
+        const auto answers = DialogAnswers::fromEnvironment();
+        qunsetenv(DialogAnswers::FileVariable);
+        QVERIFY(answers);
+        QCOMPARE(answers->remaining(), QStringList({"button No", "save-as /tmp/x.zip"}));
+    }
+
+    void answersEachDialogInTurn()
+    {
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath("chosen.zip");
+        DialogAnswers answers({"button No", "save-as " + chosen, "save-as"});
+        QCOMPARE(platform::ui::messageBox("Overwrite?", Buttons::YesNoCancel), Answer::No);
+
+        QFileDialog save;
+        save.setAcceptMode(QFileDialog::AcceptSave);
+        save.setOption(QFileDialog::DontUseNativeDialog);
+        save.setDirectory(dir.path());
+        QCOMPARE(save.exec(), int(QDialog::Accepted));
+        QCOMPARE(save.selectedFiles(), QStringList({chosen}));
+
+        QFileDialog cancelled;
+        cancelled.setOption(QFileDialog::DontUseNativeDialog);
+        QCOMPARE(cancelled.exec(), int(QDialog::Rejected));
+        QVERIFY(answers.remaining().isEmpty());
+
+        // Nothing left to answer with: the dialog is closed rather than left waiting.
+        QCOMPARE(platform::ui::messageBox("Anyone?", Buttons::OkCancel), Answer::Cancel);
+    }
+
+    void anAnswerOfTheWrongKindClosesTheDialog()
+    {
+        DialogAnswers answers({"save-as /tmp/a.zip"});
+        QCOMPARE(platform::ui::messageBox("Retry?", Buttons::RetryCancel), Answer::Cancel);
+        QCOMPARE(answers.remaining(), QStringList({"save-as /tmp/a.zip"}));
+    }
+};
+
+QUENMAR_TEST_MAIN(TestDialogAnswers)
+#include "tst_dialoganswers.moc"
