@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fnmatch.h>
 
 namespace platform::ftpengine {
 
@@ -336,7 +335,25 @@ bool matchesMask(std::string_view name, std::string_view mask)
 {
     if (mask.empty() || mask == "*" || mask == "*.*")
         return true;
-    return ::fnmatch(std::string(mask).c_str(), std::string(name).c_str(), FNM_NOESCAPE) == 0;
+    // Only * and ? are special, as in the masks of the system's file dialogs.
+    std::size_t n = 0, m = 0, starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
 }
 
 } // namespace platform::ftpengine
