@@ -126,8 +126,8 @@ private:
     FtpReply expectCompletion(std::string_view verb, std::string_view argument = {});
     void logUnsolicited();
     void refreshFolder();
-    void dropConnection(const std::string& why);
-    void recoverAfterAbort();
+    [[noreturn]] void dropConnection(const std::string& why, std::uint32_t code = connectionLostError);
+    void resynchronize();
     WaitLimits replyLimits() const { return {&abort_, timeouts_.replyMs}; }
     WaitLimits dataLimits() const { return {&abort_, timeouts_.dataIdleMs}; }
 
