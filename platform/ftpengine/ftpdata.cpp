@@ -166,10 +166,10 @@ void FtpSession::finishTransfer()
         throw FtpError(incompleteTransferError, reply.text());
 }
 
-std::string FtpSession::receiveListing(const TransferSettings& settings, bool* usedMlsd)
+std::string FtpSession::receiveListing(const TransferSettings& settings, bool allowMlsd, bool* usedMlsd)
 {
     for (;;) {
-        const bool mlsd = mlsd_;
+        const bool mlsd = allowMlsd && mlsd_;
         DataChannel channel = prepareData(settings);
         setState(engineReceivingList);
         FtpReply opening;
@@ -199,10 +199,11 @@ std::string FtpSession::receiveListing(const TransferSettings& settings, bool* u
     }
 }
 
-std::vector<ListingEntry> FtpSession::listCurrent(const std::string& mask, const TransferSettings& settings)
+std::vector<ListingEntry> FtpSession::listCurrent(const std::string& mask, const TransferSettings& settings,
+                                                  bool allowMlsd)
 {
     bool mlsd = false;
-    const std::string listing = receiveListing(settings, &mlsd);
+    const std::string listing = receiveListing(settings, allowMlsd, &mlsd);
     std::vector<ListingEntry> entries = parseListing(listing, mlsd, today());
     if (!mask.empty())
         std::erase_if(entries, [&](const ListingEntry& entry) { return !matchesMask(entry.name, mask); });

@@ -14,6 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int maxFolderDepth = 100;
+
 // "folder/mask" or "folder\mask" into its folder and its mask; a mask without a folder
 // stands for the current folder.
 std::pair<std::string, std::string> splitMask(const std::string& pathMask)
@@ -85,13 +87,16 @@ void FtpSession::downloadFolder(const std::string& remoteMask, const fs::path& l
 }
 
 void FtpSession::walkDown(const std::string& remote, const fs::path& local, const std::string& mask, bool recurse,
-                          const TransferSettings& settings)
+                          const TransferSettings& settings, int depth)
 {
+    // A server that shows a link as a folder could otherwise lead the walk in circles.
+    if (depth > maxFolderDepth)
+        throw FtpError(protocolError, "The remote folders nest deeper than " + std::to_string(maxFolderDepth) + " levels.");
     host_.scanningFolder(remote);
     expectCompletion("CWD", remote);
     refreshFolder();
     std::vector<std::string> subfolders;
-    for (const ListingEntry& entry : listCurrent({}, settings)) {
+    for (const ListingEntry& entry : listCurrent({}, settings, false)) {
         const auto target = childPath(local, entry.name);
         if (!target) {
             skip("", entry.name, skippedUnsafeName, "Skipped \"" + maskPassword(entry.name) + "\": not a safe local file name.");
@@ -119,7 +124,7 @@ void FtpSession::walkDown(const std::string& remote, const fs::path& local, cons
         std::error_code error;
         if (!fs::is_directory(fs::symlink_status(target, error)) && !fs::create_directory(target, error))
             throw FtpError(localFileError, "Cannot create the folder " + target.string() + ": " + error.message());
-        walkDown(joinRemote(remote, name), target, mask, recurse, settings);
+        walkDown(joinRemote(remote, name), target, mask, recurse, settings, depth + 1);
     }
 }
 

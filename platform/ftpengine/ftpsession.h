@@ -137,8 +137,10 @@ private:
     FtpReply startTransfer(DataChannel& channel, std::string_view verb, std::string_view argument);
     void finishTransfer();
     void ensureType(int transferType);
-    std::string receiveListing(const TransferSettings& settings, bool* usedMlsd);
-    std::vector<ListingEntry> listCurrent(const std::string& mask, const TransferSettings& settings);
+    std::string receiveListing(const TransferSettings& settings, bool allowMlsd, bool* usedMlsd);
+    // MLSD where the server offers it, unless allowMlsd is false: MLSD shows a link as what it
+    // points to, and the folder walks must see links to leave them alone.
+    std::vector<ListingEntry> listCurrent(const std::string& mask, const TransferSettings& settings, bool allowMlsd = true);
     void receiveFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
                      const TransferSettings& settings);
     void sendFile(const std::filesystem::path& local, std::int64_t offset, const std::string& remote, bool append,
@@ -147,7 +149,7 @@ private:
     // Folder walks.
     std::string absolutePath(const std::string& name) const;
     void walkDown(const std::string& remote, const std::filesystem::path& local, const std::string& mask,
-                  bool recurse, const TransferSettings& settings);
+                  bool recurse, const TransferSettings& settings, int depth = 0);
     void walkUp(const std::filesystem::path& local, const std::string& remote, const std::string& mask,
                 bool recurse, const TransferSettings& settings);
     void returnTo(const std::string& folder);
