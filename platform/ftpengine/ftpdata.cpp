@@ -64,6 +64,13 @@ struct FtpSession::DataChannel {
     std::optional<SocksBinding> binding;  // active through a proxy
 };
 
+char* FtpSession::transferBuffer()
+{
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<char[]>(transferBufferSize);
+    return buffer_.get();
+}
+
 void FtpSession::ensureType(int transferType)
 {
     if (currentType_ == transferType)
@@ -187,9 +194,9 @@ std::string FtpSession::receiveListing(const TransferSettings& settings, bool al
         if (opening.positiveCompletion())
             return listing;
         TcpSocket data = openData(channel);
-        std::string buffer(256 * 1024, '\0');
-        while (const std::size_t got = data.receive(buffer.data(), buffer.size(), dataLimits())) {
-            listing.append(buffer.data(), got);
+        char* buffer = transferBuffer();
+        while (const std::size_t got = data.receive(buffer, transferBufferSize, dataLimits())) {
+            listing.append(buffer, got);
             if (listing.size() > maxListingSize)
                 throw FtpError(protocolError, "The folder listing is larger than 1 GiB.");
         }
@@ -266,17 +273,17 @@ void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, con
     std::int64_t received = 0;
     if (!opening.positiveCompletion()) {
         TcpSocket data = openData(channel);
-        std::string buffer(transferBufferSize, '\0');
+        char* buffer = transferBuffer();
         std::string converted;
         AsciiDownConverter ascii;
         ProgressPacer pacer;
-        while (const std::size_t got = data.receive(buffer.data(), buffer.size(), dataLimits())) {
+        while (const std::size_t got = data.receive(buffer, transferBufferSize, dataLimits())) {
             if (settings.transferType == transferAscii) {
                 converted.clear();
-                ascii.convert(std::string_view(buffer.data(), got), converted);
+                ascii.convert(std::string_view(buffer, got), converted);
                 target.write(converted);
             } else {
-                target.write(std::string_view(buffer.data(), got));
+                target.write(std::string_view(buffer, got));
             }
             received += std::int64_t(got);
             done += std::int64_t(got);
@@ -335,11 +342,11 @@ void FtpSession::sendFile(const std::filesystem::path& local, std::int64_t offse
     if (settings.transferType == transferAscii) {
         if (::lseek(file.get(), offset, SEEK_SET) < 0)
             throw FtpError(localFileError, "Cannot read " + local.string() + ": " + std::strerror(errno));
-        std::string buffer(256 * 1024, '\0');
+        char* buffer = transferBuffer();
         std::string converted;
         AsciiUpConverter ascii;
         for (;;) {
-            const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+            const ssize_t got = ::read(file.get(), buffer, transferBufferSize);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -347,7 +354,7 @@ void FtpSession::sendFile(const std::filesystem::path& local, std::int64_t offse
             if (got == 0)
                 break;
             converted.clear();
-            ascii.convert(std::string_view(buffer.data(), std::size_t(got)), converted);
+            ascii.convert(std::string_view(buffer, std::size_t(got)), converted);
             data.sendAll(converted, dataLimits());
             position += got;
             if (pacer.due())
@@ -398,9 +405,9 @@ void FtpSession::rawCommand(const std::string& text, const TransferSettings& set
             return;
         TcpSocket data = openData(channel);
         std::string pending;
-        std::string buffer(64 * 1024, '\0');
-        while (const std::size_t got = data.receive(buffer.data(), buffer.size(), dataLimits())) {
-            pending.append(buffer.data(), got);
+        char* buffer = transferBuffer();
+        while (const std::size_t got = data.receive(buffer, transferBufferSize, dataLimits())) {
+            pending.append(buffer, got);
             std::size_t newline;
             while ((newline = pending.find('\n')) != std::string::npos) {
                 std::string line = pending.substr(0, newline);

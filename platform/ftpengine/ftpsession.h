@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,6 +133,7 @@ private:
     WaitLimits dataLimits() const { return {&abort_, timeouts_.dataIdleMs}; }
 
     // Data connections.
+    char* transferBuffer();
     DataChannel prepareData(const TransferSettings& settings);
     TcpSocket openData(DataChannel& channel);
     FtpReply startTransfer(DataChannel& channel, std::string_view verb, std::string_view argument);
@@ -171,6 +173,7 @@ private:
     bool mlsd_ = false;
     int currentType_ = -1;   // TYPE last set; -1 unknown
     std::atomic<bool> shuttingDown_ {false};
+    std::unique_ptr<char[]> buffer_;   // data transfers, allocated once per session
 };
 
 } // namespace platform::ftpengine
