@@ -7,6 +7,7 @@
 #include "platform/paths/paths.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::ftpengine {
 
@@ -61,6 +62,27 @@ void FtpSession::returnTo(const std::string& folder)
     refreshFolder();
 }
 
+void FtpSession::endingIn(const std::string& start, const std::function<void()>& walk)
+{
+    try {
+        walk();
+    } catch (const FtpError&) {
+        if (connected()) {
+            // Back in step with the server first; the way back must not be cut short by the
+            // abort that ended the walk.
+            resynchronize();
+            const bool wasIgnoring = std::exchange(ignoreAbort_, true);
+            try {
+                returnTo(start);
+            } catch (const FtpError&) {
+            }
+            ignoreAbort_ = wasIgnoring;
+        }
+        throw;
+    }
+    returnTo(start);
+}
+
 void FtpSession::downloadFolder(const std::string& remoteMask, const fs::path& localFolder, bool recurse,
                                 const TransferSettings& settings)
 {
@@ -71,19 +93,7 @@ void FtpSession::downloadFolder(const std::string& remoteMask, const fs::path& l
     fs::create_directories(localFolder, error);
     if (!fs::is_directory(localFolder))
         throw FtpError(localFileError, "Cannot create the folder " + localFolder.string() + ".");
-    try {
-        walkDown(absolutePath(folder), localFolder, mask, recurse, settings);
-    } catch (const FtpError& failure) {
-        // The abort recovery runs first; the way back is the next call's business then.
-        if (failure.code() != abortedError && connected()) {
-            try {
-                returnTo(start);
-            } catch (const FtpError&) {
-            }
-        }
-        throw;
-    }
-    returnTo(start);
+    endingIn(start, [&] { walkDown(absolutePath(folder), localFolder, mask, recurse, settings); });
 }
 
 void FtpSession::walkDown(const std::string& remote, const fs::path& local, const std::string& mask, bool recurse,
@@ -138,7 +148,7 @@ void FtpSession::uploadFolder(const std::string& localMask, const std::string& r
         throw FtpError(localFileError, "The folder " + local.string() + " does not exist.");
     const std::string start = folder_;
     const std::string remote = absolutePath(remoteName);
-    try {
+    endingIn(start, [&] {
         if (createFolder) {
             // Only a missing folder is made; MKD's refusal of an existing one says nothing.
             const FtpReply reply = command("CWD", remote);
@@ -146,16 +156,7 @@ void FtpSession::uploadFolder(const std::string& localMask, const std::string& r
                 expectCompletion("MKD", remote);
         }
         walkUp(local, remote, mask, recurse, settings);
-    } catch (const FtpError& failure) {
-        if (failure.code() != abortedError && connected()) {
-            try {
-                returnTo(start);
-            } catch (const FtpError&) {
-            }
-        }
-        throw;
-    }
-    returnTo(start);
+    });
 }
 
 void FtpSession::walkUp(const fs::path& local, const std::string& remote, const std::string& mask, bool recurse,

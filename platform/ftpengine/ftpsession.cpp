@@ -56,9 +56,8 @@ CallOutcome FtpSession::perform(int busyState, const std::function<void()>& oper
     } catch (const std::exception& error) {
         outcome = {protocolError, error.what()};
     }
-    // An abort or a failure in mid-transfer leaves replies outstanding: catch up with them.
-    if (connected() && (outcome.code == abortedError || transferRunning_ || awaitingReplies_ > 0))
-        resynchronize();
+    // An abort or a failure in mid-transfer may leave replies outstanding: catch up with them.
+    resynchronize();
     transferRunning_ = false;
     setState(connected() ? engineIdle : engineNotConnected);
     return outcome;
@@ -329,7 +328,7 @@ void FtpSession::dropConnection(const std::string& why, std::uint32_t code)
 
 void FtpSession::resynchronize()
 {
-    if (!connected())
+    if (!connected() || (!transferRunning_ && awaitingReplies_ == 0))
         return;
     if (!loggedIn_ || shuttingDown_.load()) {
         // Aborted during the login: there is no session to keep.

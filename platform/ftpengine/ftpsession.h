@@ -129,7 +129,7 @@ private:
     void refreshFolder();
     [[noreturn]] void dropConnection(const std::string& why, std::uint32_t code = connectionLostError);
     void resynchronize();
-    WaitLimits replyLimits() const { return {&abort_, timeouts_.replyMs}; }
+    WaitLimits replyLimits() const { return {ignoreAbort_ ? nullptr : &abort_, timeouts_.replyMs}; }
     WaitLimits dataLimits() const { return {&abort_, timeouts_.dataIdleMs}; }
 
     // Data connections.
@@ -155,6 +155,8 @@ private:
     void walkUp(const std::filesystem::path& local, const std::string& remote, const std::string& mask,
                 bool recurse, const TransferSettings& settings);
     void returnTo(const std::string& folder);
+    // Runs a walk and goes back to start afterwards, also when the walk failed or was aborted.
+    void endingIn(const std::string& start, const std::function<void()>& walk);
     void skip(const std::string& first, const std::string& second, std::uint32_t reason, const std::string& why);
 
     SessionHost& host_;
@@ -170,6 +172,7 @@ private:
     SessionTimeouts timeouts_;
     std::string folder_;
     bool loggedIn_ = false;
+    bool ignoreAbort_ = false;   // while going back to where an aborted walk started
     bool mlsd_ = false;
     int currentType_ = -1;   // TYPE last set; -1 unknown
     std::atomic<bool> shuttingDown_ {false};

@@ -48,13 +48,18 @@ public:
                 buffer_.append(chunk, std::size_t(got));
             }
         }
-        // Answers the login (USER, PASS) with 331 and 230.
-        void login()
+        // Greets, takes USER and asks for the password; returns the PASS line.
+        std::string askPassword()
         {
             send("220 Scripted server\r\n");
             expect();
             send("331 Password please\r\n");
-            expect();
+            return expect();
+        }
+        // Answers the login (USER, PASS) with 331 and 230.
+        void login()
+        {
+            askPassword();
             send("230 Logged in\r\n");
             answerSetup();
         }
@@ -67,17 +72,15 @@ public:
             send("257 \"/\" is current\r\n");
         }
         // A listener for passive data on 127.0.0.1; its port.
-        int listenForData()
+        int listenForData() { return listenOnLoopback(dataListener_); }
+        // Takes PASV, answers 227 naming host (p1,p2 appended) and accepts the data connection.
+        int offerPassive(const std::string& host = "127,0,0,1")
         {
-            dataListener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::bind(dataListener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            ::listen(dataListener_, 1);
-            socklen_t length = sizeof address;
-            ::getsockname(dataListener_, reinterpret_cast<sockaddr*>(&address), &length);
-            return ntohs(address.sin_port);
+            expect();
+            const int port = listenForData();
+            send("227 Entering Passive Mode (" + host + "," + std::to_string(port / 256) + "," + std::to_string(port % 256)
+                 + ")\r\n");
+            return acceptData();
         }
         // The client's data connection; -1 after 5 s.
         int acceptData()
@@ -110,19 +113,23 @@ public:
         std::string buffer_;
     };
 
-    explicit ScriptedFtpServer(Script script)
+    // A listening socket on 127.0.0.1 with a free port; the port.
+    static int listenOnLoopback(int& fd)
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int on = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 1);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd, 1);
         socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+
+    explicit ScriptedFtpServer(Script script)
+    {
+        port_ = listenOnLoopback(listener_);
         thread_ = std::thread([this, script = std::move(script)] {
             pollfd ready {listener_, POLLIN, 0};
             if (::poll(&ready, 1, 10000) <= 0)

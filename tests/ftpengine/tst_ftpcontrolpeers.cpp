@@ -12,22 +12,6 @@
 
 using namespace platform::ftpengine;
 
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
-
 class tst_FtpControlPeers : public QObject {
     Q_OBJECT
 
@@ -122,24 +106,24 @@ void tst_FtpControlPeers::sessionRoundTrip()
     QCOMPARE(events.lastDone, 3 * 1024 * 1024 + 11);
 
     // Resume a download from a partial copy with REST.
-    const QByteArray whole = readAll(original);
-    QVERIFY(writeAll(local_ + "/partial.bin", whole.left(1000000)));
+    const QByteArray whole = fileBytes(original);
+    QVERIFY(writeFileBytes(local_ + "/partial.bin", whole.left(1000000)));
     QVERIFY_FTP(ftp.DownloadFile("data file.bin", 1000000, local_ + "/partial.bin"));
-    QCOMPARE(readAll(local_ + "/partial.bin"), whole);
+    QCOMPARE(fileBytes(local_ + "/partial.bin"), whole);
 
     // Append the rest of a file to a partial upload.
-    QVERIFY(writeAll(root_ + "/sub dir/appended.bin", whole.left(12345)));
+    QVERIFY(writeFileBytes(root_ + "/sub dir/appended.bin", whole.left(12345)));
     QVERIFY_FTP(ftp.UploadFile(original, 12345, "appended.bin", true));
-    QCOMPARE(readAll(root_ + "/sub dir/appended.bin"), whole);
+    QCOMPARE(fileBytes(root_ + "/sub dir/appended.bin"), whole);
 
     // ASCII: CR LF on the wire, the local line end on disk.
     ftp.TransferType = transferAscii;
     const QByteArray text = "one\ntwo\n\nthree\n";
-    QVERIFY(writeAll(local_ + "/text.txt", text));
+    QVERIFY(writeFileBytes(local_ + "/text.txt", text));
     QVERIFY_FTP(ftp.UploadFile(local_ + "/text.txt", 0, "text.txt", false));
-    QCOMPARE(readAll(root_ + "/sub dir/text.txt"), text);
+    QCOMPARE(fileBytes(root_ + "/sub dir/text.txt"), text);
     QVERIFY_FTP(ftp.DownloadFile("text.txt", 0, local_ + "/text copy.txt"));
-    QCOMPARE(readAll(local_ + "/text copy.txt"), text);
+    QCOMPARE(fileBytes(local_ + "/text copy.txt"), text);
     ftp.TransferType = transferBinary;
 
     QList<FtpFolderItem> items;
@@ -220,9 +204,9 @@ void tst_FtpControlPeers::folderTransfers()
 void tst_FtpControlPeers::hostileNamesAreSkipped()
 {
     QVERIFY(QDir().mkpath(root_ + "/evil"));
-    QVERIFY(writeAll(root_ + "/evil/good.txt", "good"));
-    QVERIFY(writeAll(root_ + "/evil/back\\slash", "x"));
-    QVERIFY(writeAll(root_ + "/evil/ctrl\x01" "char", "x"));
+    QVERIFY(writeFileBytes(root_ + "/evil/good.txt", "good"));
+    QVERIFY(writeFileBytes(root_ + "/evil/back\\slash", "x"));
+    QVERIFY(writeFileBytes(root_ + "/evil/ctrl\x01" "char", "x"));
     PyftpdlibPeer peer({.root = root_,
                         .user = "tester",
                         .password = "s3cret pass",
@@ -283,11 +267,11 @@ void tst_FtpControlPeers::keepsOrReplacesExistingFile()
     connect(ftp, peer);
     QVERIFY_FTP(ftp.OpenSession());
     const QString target = local_ + "/existing.bin";
-    QVERIFY(writeAll(target, "old"));
+    QVERIFY(writeFileBytes(target, "old"));
     events.replaceExisting = false;
     QVERIFY_FTP(ftp.DownloadFile("new.bin", 0, target));
     QCOMPARE(events.existQuestions, QStringList{target});
-    QCOMPARE(readAll(target), QByteArray("old"));
+    QCOMPARE(fileBytes(target), QByteArray("old"));
     QCOMPARE(events.skipped.size(), size_t(1));
     QCOMPARE(events.skipped[0].reason, int(skippedKeptLocalFile));
     events.replaceExisting = true;

@@ -14,18 +14,6 @@ using namespace platform::ftpengine;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 const auto everyoneReads = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 
 } // namespace
@@ -95,27 +83,27 @@ void tst_FtpControlVsftpd::session()
     QVERIFY_FTP(ftp.DownloadFile("served file.bin", 0, local));
     QCOMPARE(sha256OfFile(local), sha256OfFile(root_ + "/pub/served file.bin"));
     // Resume with REST from a partial copy.
-    const QByteArray whole = readAll(local);
-    QVERIFY(writeAll(local, whole.left(777777)));
+    const QByteArray whole = fileBytes(local);
+    QVERIFY(writeFileBytes(local, whole.left(777777)));
     QVERIFY_FTP(ftp.DownloadFile("served file.bin", 777777, local));
-    QCOMPARE(readAll(local), whole);
+    QCOMPARE(fileBytes(local), whole);
 
     QVERIFY_FTP(ftp.ChangeFolder("/upload"));
     QVERIFY_FTP(ftp.MakeFolder("made"));
     QVERIFY_FTP(ftp.ChangeFolder("made"));
     QVERIFY_FTP(ftp.UploadFile(local, 0, "put.bin", false));
-    QCOMPARE(readAll(root_ + "/upload/made/put.bin"), whole);
+    QCOMPARE(fileBytes(root_ + "/upload/made/put.bin"), whole);
     QVERIFY(QFile::resize(root_ + "/upload/made/put.bin", 100000));
     QVERIFY_FTP(ftp.UploadFile(local, 100000, "put.bin", true));
-    QCOMPARE(readAll(root_ + "/upload/made/put.bin"), whole);
+    QCOMPARE(fileBytes(root_ + "/upload/made/put.bin"), whole);
 
     ftp.TransferType = transferAscii;
     const QByteArray text = "first line\nsecond line\n";
-    QVERIFY(writeAll(dir_->filePath("text.txt"), text));
+    QVERIFY(writeFileBytes(dir_->filePath("text.txt"), text));
     QVERIFY_FTP(ftp.UploadFile(dir_->filePath("text.txt"), 0, "text.txt", false));
-    QCOMPARE(readAll(root_ + "/upload/made/text.txt"), text);
+    QCOMPARE(fileBytes(root_ + "/upload/made/text.txt"), text);
     QVERIFY_FTP(ftp.DownloadFile("text.txt", 0, dir_->filePath("text back.txt")));
-    QCOMPARE(readAll(dir_->filePath("text back.txt")), text);
+    QCOMPARE(fileBytes(dir_->filePath("text back.txt")), text);
     ftp.TransferType = transferBinary;
 
     QVERIFY_FTP(ftp.RenameItem("put.bin", "renamed.bin"));

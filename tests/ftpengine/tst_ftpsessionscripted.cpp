@@ -96,10 +96,7 @@ private slots:
 void tst_FtpSessionScripted::accountQuestion()
 {
     Fixture f([](ScriptedFtpServer::Conversation& c) {
-        c.send("220 Hello\r\n");
-        c.expect();
-        c.send("331 Password\r\n");
-        c.expect();
+        c.askPassword();
         c.send("332 Account needed\r\n");
         if (c.expect() != "ACCT dept-7")
             return;
@@ -119,10 +116,7 @@ void tst_FtpSessionScripted::accountQuestion()
 void tst_FtpSessionScripted::passwordRetry()
 {
     Fixture f([](ScriptedFtpServer::Conversation& c) {
-        c.send("220 Hello\r\n");
-        c.expect();
-        c.send("331 Password\r\n");
-        c.expect();
+        c.askPassword();
         c.send("530 Login incorrect\r\n");
         c.expect();   // USER again
         c.send("331 Password\r\n");
@@ -142,10 +136,7 @@ void tst_FtpSessionScripted::passwordRetry()
 void tst_FtpSessionScripted::emptyPasswordAnswerGivesUp()
 {
     Fixture f([](ScriptedFtpServer::Conversation& c) {
-        c.send("220 Hello\r\n");
-        c.expect();
-        c.send("331 Password\r\n");
-        c.expect();
+        c.askPassword();
         c.send("530 Login incorrect\r\n");
         c.waitForClose();
     });
@@ -160,11 +151,8 @@ void tst_FtpSessionScripted::passiveDataGoesToTheControlPeer()
 {
     Fixture f([](ScriptedFtpServer::Conversation& c) {
         c.login();
-        c.expect();   // PASV
-        const int port = c.listenForData();
         // An address the client must not connect to.
-        c.send("227 Entering Passive Mode (10,9,8,7," + std::to_string(port / 256) + "," + std::to_string(port % 256) + ")\r\n");
-        const int data = c.acceptData();
+        const int data = c.offerPassive("10,9,8,7");
         c.expect();   // LIST
         c.send("150 Here it comes\r\n");
         const std::string listing = "-rw-r--r-- 1 u g 5 Jan  1  2020 a.txt\r\n";
@@ -200,10 +188,7 @@ void tst_FtpSessionScripted::dropDuringListing()
 {
     Fixture f([](ScriptedFtpServer::Conversation& c) {
         c.login();
-        c.expect();   // PASV
-        const int port = c.listenForData();
-        c.send("227 (127,0,0,1," + std::to_string(port / 256) + "," + std::to_string(port % 256) + ")\r\n");
-        const int data = c.acceptData();
+        const int data = c.offerPassive();
         c.expect();   // LIST
         c.send("150 Here it comes\r\n");
         ::close(data);
@@ -259,10 +244,7 @@ void tst_FtpSessionScripted::dataThatStopsTimesOut()
         c.login();
         c.expect();   // TYPE I
         c.send("200 Binary\r\n");
-        c.expect();   // PASV
-        const int port = c.listenForData();
-        c.send("227 (127,0,0,1," + std::to_string(port / 256) + "," + std::to_string(port % 256) + ")\r\n");
-        const int data = c.acceptData();
+        const int data = c.offerPassive();
         c.expect();   // RETR
         c.send("150 Opening (100 bytes)\r\n");
         ::send(data, "0123456789", 10, MSG_NOSIGNAL);
