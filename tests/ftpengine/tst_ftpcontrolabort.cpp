@@ -18,7 +18,7 @@ namespace {
 
 constexpr int throttle = 64 * 1024;
 
-enum class Operation { listing, download, upload };
+enum class Operation { listing, download, upload, folderDownload };
 
 } // namespace
 
@@ -73,6 +73,7 @@ void tst_FtpControlAbort::abortStopsTheCall_data()
     QTest::newRow("download") << Operation::download << true;
     QTest::newRow("upload") << Operation::upload << true;
     QTest::newRow("download, active") << Operation::download << false;
+    QTest::newRow("folder download") << Operation::folderDownload << true;
 }
 
 void tst_FtpControlAbort::abortStopsTheCall()
@@ -113,6 +114,11 @@ void tst_FtpControlAbort::abortStopsTheCall()
         break;
     case Operation::upload:
         result = ftp.UploadFile(dir_.filePath("upload.bin"), 0, "uploaded.bin", false);
+        break;
+    case Operation::folderDownload:
+        result = ftp.DownloadFolder("/many/*", dir_.filePath("many copy"), true);
+        // The walk goes back to the folder it started from.
+        QCOMPARE(ftp.ServerFolder(), QStringLiteral("/"));
         break;
     }
     QCOMPARE(result.code, abortedError);
