@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QPointer>
 
 #include <condition_variable>
 #include <deque>

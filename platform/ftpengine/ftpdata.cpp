@@ -129,7 +129,7 @@ FtpSession::DataChannel FtpSession::prepareData(const TransferSettings& settings
     return channel;
 }
 
-FtpReply FtpSession::startTransfer(DataChannel&, std::string_view verb, std::string_view argument)
+FtpReply FtpSession::startTransfer(std::string_view verb, std::string_view argument)
 {
     sendCommand(verb, argument);
     FtpReply reply = readReply();
@@ -181,7 +181,7 @@ std::string FtpSession::receiveListing(const TransferSettings& settings, bool al
         setState(engineReceivingList);
         FtpReply opening;
         try {
-            opening = startTransfer(channel, mlsd ? "MLSD" : "LIST", "");
+            opening = startTransfer(mlsd ? "MLSD" : "LIST", "");
         } catch (const FtpError& error) {
             // A server that announced MLSD and then refuses it still knows LIST.
             if (!mlsd || error.code() != serverRefusedError)
@@ -266,7 +266,7 @@ void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, con
     }
     host_.receivingFile(remote);
     setState(engineReceiving);
-    const FtpReply opening = startTransfer(channel, "RETR", remote);
+    const FtpReply opening = startTransfer("RETR", remote);
     const std::optional<std::int64_t> announced = sizeFromOpening(opening.text());
     const std::int64_t total = announced.value_or(0);
     std::int64_t done = offset;
@@ -333,7 +333,7 @@ void FtpSession::sendFile(const std::filesystem::path& local, std::int64_t offse
     }
     host_.sendingFile(fileName(local));
     setState(engineSending);
-    const FtpReply opening = startTransfer(channel, append ? "APPE" : "STOR", remote);
+    const FtpReply opening = startTransfer(append ? "APPE" : "STOR", remote);
     if (opening.positiveCompletion())
         throw FtpError(protocolError, "The server ended the upload before it began: " + opening.text());
     TcpSocket data = openData(channel);
@@ -400,7 +400,7 @@ void FtpSession::rawCommand(const std::string& text, const TransferSettings& set
         // The listing is shown in the log, line by line.
         DataChannel channel = prepareData(settings);
         setState(engineReceivingList);
-        const FtpReply opening = startTransfer(channel, verb, argument);
+        const FtpReply opening = startTransfer(verb, argument);
         if (opening.positiveCompletion())
             return;
         TcpSocket data = openData(channel);

@@ -136,7 +136,8 @@ private:
     char* transferBuffer();
     DataChannel prepareData(const TransferSettings& settings);
     TcpSocket openData(DataChannel& channel);
-    FtpReply startTransfer(DataChannel& channel, std::string_view verb, std::string_view argument);
+    // Sends the transfer command; its 1xx reply, or a 2xx when the server has nothing to send.
+    FtpReply startTransfer(std::string_view verb, std::string_view argument);
     void finishTransfer();
     void ensureType(int transferType);
     std::string receiveListing(const TransferSettings& settings, bool allowMlsd, bool* usedMlsd);
