@@ -6,6 +6,7 @@
 #include "platform/ftpengine/ftpsession.h"
 #include "platform/ftpengine/ftpwire.h"
 #include "platform/ftpengine/localtarget.h"
+#include "platform/ftpengine/namemask.h"
 
 #include <cerrno>
 #include <chrono>

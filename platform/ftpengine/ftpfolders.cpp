@@ -4,6 +4,7 @@
 #include "platform/ftpengine/ftperror.h"
 #include "platform/ftpengine/ftpsession.h"
 #include "platform/ftpengine/ftpwire.h"
+#include "platform/ftpengine/namemask.h"
 #include "platform/paths/paths.h"
 
 #include <algorithm>

@@ -331,29 +331,4 @@ std::vector<ListingEntry> parseListing(std::string_view data, bool mlsd, const L
     return entries;
 }
 
-bool matchesMask(std::string_view name, std::string_view mask)
-{
-    if (mask.empty() || mask == "*" || mask == "*.*")
-        return true;
-    // Only * and ? are special, as in the masks of the system's file dialogs.
-    std::size_t n = 0, m = 0, starMask = std::string_view::npos, starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
-            ++n;
-            ++m;
-        } else if (m < mask.size() && mask[m] == '*') {
-            starMask = m++;
-            starName = n;
-        } else if (starMask != std::string_view::npos) {
-            m = starMask + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*')
-        ++m;
-    return m == mask.size();
-}
-
 } // namespace platform::ftpengine

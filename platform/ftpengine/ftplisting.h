@@ -43,7 +43,4 @@ std::optional<ListingEntry> parseMlsdLine(std::string_view line);
 // are not entries.
 std::vector<ListingEntry> parseListing(std::string_view data, bool mlsd, const ListingDay& today);
 
-// Whether a name matches a mask with * and ?; an empty mask, "*" and "*.*" match every name.
-bool matchesMask(std::string_view name, std::string_view mask);
-
 } // namespace platform::ftpengine

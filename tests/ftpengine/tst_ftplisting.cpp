@@ -1,6 +1,7 @@
 // Listing lines of real servers and what the engine makes of them.
 
 #include "platform/ftpengine/ftplisting.h"
+#include "platform/ftpengine/namemask.h"
 #include "tests/support/testenvironment.h"
 
 #include <QtTest>
@@ -145,6 +146,11 @@ void tst_FtpListing::masks_data()
     QTest::newRow("other extension") << "a.png" << "*.gif" << false;
     QTest::newRow("question mark") << "a1.txt" << "a?.txt" << true;
     QTest::newRow("brackets are plain") << "[x].txt" << "[x].txt" << true;
+    QTest::newRow("case ignored") << "PHOTO.GIF" << "*.gif" << true;
+    QTest::newRow("case ignored beyond ASCII") << QString::fromUtf8("ÄRGER.TXT") << QString::fromUtf8("är*") << true;
+    QTest::newRow("question mark is one character") << QString::fromUtf8("é.txt") << "?.txt" << true;
+    QTest::newRow("question mark is not two") << QString::fromUtf8("é.txt") << "??.txt" << false;
+    QTest::newRow("star needs the rest") << "a.tar.gz" << "*.tar" << false;
 }
 
 void tst_FtpListing::masks()
