@@ -8,7 +8,7 @@
 #include "engine/parseurl.h"
 #include "shared/cregister.h"
 #include "shared/modsettings.h"
-#include "tests/engine/fakefrontend.h"
+#include "tests/support/fakefrontend.h"
 
 #include <QTemporaryDir>
 

@@ -5,8 +5,8 @@
 #include "platform/ui/skinlabel.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
-#include "tests/engine/downloadtesthelpers.h"
-#include "tests/engine/fakefrontend.h"
+#include "tests/support/downloadtesthelpers.h"
+#include "tests/support/fakefrontend.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>

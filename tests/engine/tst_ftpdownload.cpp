@@ -3,9 +3,10 @@
 
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
-#include "tests/engine/fakeftpserver.h"
+#include "tests/support/fakeftpserver.h"
 #include "tests/engine/httpdownloadharness.h"
 #include "tests/peers/testfiles.h"
+#include "tests/support/readwholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QFile>
@@ -30,12 +31,6 @@ QByteArray story(const frmDownload& window)
     return (window.lblStatus->text() + QStringLiteral(" | received %1 | ").arg(window.GetReceivedBytes())
                + window.dl.strTranscript)
         .toUtf8();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -163,7 +158,7 @@ void tst_FtpDownload::downloadsWhole()
     frmDownload& window = h_->start(server.url("pub/f.bin"), target);
 
     QTRY_VERIFY2_WITH_TIMEOUT(h_->completed(), story(window).constData(), transferTimeout);
-    QCOMPARE(readFile(target), script.file);
+    QCOMPARE(readWholeFile(target), script.file);
     QCOMPARE(window.intRecievedBytes, fileSize);
     const QStringList restSeen = server.commands.filter("REST");
     QCOMPARE(restSeen.size(), restarts.size());
@@ -294,7 +289,7 @@ void tst_FtpDownload::pauseAndResumeWithRest()
 
     window.Pause_Resume();
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
-    QCOMPARE(readFile(target), script.file);
+    QCOMPARE(readWholeFile(target), script.file);
     QCOMPARE(server.commands.filter("REST"),
         (QStringList{"REST 0", QStringLiteral("REST %1").arg(std::max<qint64>(paused + 1 - 8191, 0))}));
 }
@@ -364,8 +359,8 @@ void tst_FtpDownload::resumeOfLongerLocalFileStartsOver()
     QVERIFY(makeTestFile(target, localSize, 12));
     frmDownload& window = h_->start(server.url("f.bin"), target, -1);
     QTRY_VERIFY2_WITH_TIMEOUT(h_->completed(), story(window).constData(), transferTimeout);
-    QCOMPARE(readFile(target).size(), fileSize);
-    QVERIFY(readFile(target) == script.file);
+    QCOMPARE(readWholeFile(target).size(), fileSize);
+    QVERIFY(readWholeFile(target) == script.file);
     QCOMPARE(server.commands.filter("REST").last(), QStringLiteral("REST 0"));
 }
 

@@ -3,8 +3,8 @@
 
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
-#include "tests/engine/downloadtesthelpers.h"
-#include "tests/engine/fakehttpserver.h"
+#include "tests/support/downloadtesthelpers.h"
+#include "tests/support/fakehttpserver.h"
 #include "tests/engine/httpdownloadharness.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"

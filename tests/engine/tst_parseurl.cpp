@@ -1,5 +1,5 @@
 #include "engine/parseurl.h"
-#include "fakefrontend.h"
+#include "tests/support/fakefrontend.h"
 #include "tests/support/testenvironment.h"
 
 #include <QtTest>
