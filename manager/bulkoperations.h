@@ -14,8 +14,8 @@ class QWidget;
 // All let events run around each window and end the walk early once stopped() is true (the
 // program began shutting down in those events). mainWindow is refreshed afterwards.
 void PauseAllDownloads(QWidget* mainWindow, const std::function<bool()>& stopped = {});
-// Acts on the windows whose progress timer is not running: resumes paused and stopped downloads,
-// and pauses one that is still connecting.
+// Pause All pauses the downloads that transfer; Resume All resumes the paused ones and leaves every
+// other window alone; Stop All stops the downloads that transfer.
 void ResumeAllDownloads(QWidget* mainWindow, const std::function<bool()>& stopped = {});
 void StopAllDownloads(QWidget* mainWindow);
 

@@ -47,7 +47,8 @@ private slots:
     void statusTexts_data();
     void statusTexts();
     void refusedLoginIsNotRepeated();
-    void silentServerTimesOutAndRetries();
+    void countdownRunsFromTheLogin();
+    void refusedConnectionToldOnce();
     void pauseAndResumeWithRest();
     void passwordNeverShown();
     void timeLeftWhileSizeUnknown_data();
@@ -250,22 +251,64 @@ void tst_FtpDownload::refusedLoginIsNotRepeated()
     QVERIFY(!window.tmrTimeOut.isActive());
 }
 
-void tst_FtpDownload::silentServerTimesOutAndRetries()
+void tst_FtpDownload::countdownRunsFromTheLogin()
 {
     Timeout = 1;
     Retry = true;
     Retries = 1;
     FakeFtpScript script;
-    script.silent = true;
+    script.silentAfterLogin = true;
     FakeFtpServer server(script);
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
-    QVERIFY(window.tmrTimeOut.isActive());
+    // Nothing is timed before the server's 230.
+    QVERIFY(!window.tmrTimeOut.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(window.tmrTimeOut.isActive(), transferTimeout);
     // Retries + 1 restarts, then the countdown gives up.
     QTRY_COMPARE_WITH_TIMEOUT(server.sessionCount(), 3, transferTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!window.tmrTimeOut.isActive(), transferTimeout);
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Connection has timed out."));
     QCOMPARE(h_->row().cell(5), QStringLiteral("Connection has timed out."));
     QCOMPARE(server.sessionCount(), 3);
+}
+
+void tst_FtpDownload::refusedConnectionToldOnce()
+{
+    using platform::ui::Answer;
+    Timeout = 1;
+    Retry = true;
+    Retries = 3;
+    const QString refused = QStringLiteral("Connection refused");
+
+    // Refused before any login: one box, the row says why, and nothing retries it.
+    {
+        FakeFtpServer gone(FakeFtpScript{});
+        const QString url = gone.url("f.bin");
+        gone.refuseNewConnections();
+        prompts_->answer(Answer::Ok);
+        frmDownload& window = h_->start(url, h_->path("f.bin"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, transferTimeout);
+        QCOMPARE(h_->row().cell(5), refused);
+        QVERIFY(!window.isDownloadRunning());
+        QVERIFY(!window.tmrTimeOut.isActive());
+        QCOMPARE(prompts_->asked().size(), std::size_t(1));
+        QVERIFY(prompts_->asked()[0].text.startsWith("Error was occurred.\r\n"));
+        QVERIFY(prompts_->asked()[0].text.endsWith(refused));
+    }
+
+    // The server went away after a login: every retry meets the refusal, which is told once.
+    FakeFtpScript script;
+    script.silentAfterLogin = true;
+    FakeFtpServer server(script);
+    h_->front.queue.clear();
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.tmrTimeOut.isActive(), transferTimeout);
+    server.refuseNewConnections();
+    prompts_->answer(Answer::Ok);
+    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(5), refused, transferTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.tmrTimeOut.isActive(), 4 * transferTimeout);
+    QCOMPARE(window.dl.intRetryCount, qint16(4));
+    QCOMPARE(prompts_->asked().size(), std::size_t(2));
+    QCOMPARE(server.sessionCount(), 1);
 }
 
 void tst_FtpDownload::pauseAndResumeWithRest()

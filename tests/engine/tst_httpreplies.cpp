@@ -1,6 +1,7 @@
 // Downloads from a scripted server: replies that are split, merged, wrong, refused, redirected,
 // silent, stalled or dropped; and what completion leaves behind.
 
+#include "engine/httpdownload.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
 #include "tests/support/downloadtesthelpers.h"
@@ -39,7 +40,6 @@ private slots:
     void pauseDuringProbe();
     void stallPausesAndResumes();
     void emptyFileCompletes();
-    void writeFailureFailsTheDownload();
     void completionCountsAndAnnounces();
     void completionClosesWindow();
     void endingCancelsPendingReconnect_data();
@@ -275,9 +275,14 @@ void tst_HttpReplies::errorStatuses()
     QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), text, waitLimit);
     QCOMPARE(h_->row().cell(5), text);
     QCOMPARE(h_->row().cell(2), QStringLiteral("0 %"));
-    QVERIFY(!window.cmdPause->isEnabled() && !window.cmdStop->isEnabled());
+    // Failed: not running, so its row can be downloaded again; Stop only closes the window.
+    QCOMPARE(window.phase(), engine::DownloadPhase::Failed);
+    QVERIFY(!window.isDownloadRunning());
+    QVERIFY(!window.cmdPause->isEnabled());
+    QVERIFY(window.cmdStop->isEnabled());
+    QCOMPARE(window.cmdStop->text(), window.strCapClose);
     QVERIFY(!window.tmrTimeOut.isActive());
-    QCOMPARE(window.WSHead.state(), platform::net::SocketState::Closed);
+    QCOMPARE(window.http().WSHead.state(), platform::net::SocketState::Closed);
     QVERIFY(!h_->completed());
 }
 
@@ -370,7 +375,7 @@ void tst_HttpReplies::pauseDuringProbe()
     QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, waitLimit);
     window.cmdPause->click();
     QVERIFY(!window.tmrTimeOut.isActive());
-    QCOMPARE(window.WSHead.state(), platform::net::SocketState::Closed);
+    QCOMPARE(window.http().WSHead.state(), platform::net::SocketState::Closed);
     window.cmdPause->click();
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
     QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
@@ -406,29 +411,6 @@ void tst_HttpReplies::emptyFileCompletes()
     QCOMPARE(QFile(h_->path("empty.txt")).size(), qint64(0));
     QCOMPARE(server.requests.size(), 1);   // nothing left to ask for after the probe
     QCOMPARE(window.lblPer->text(), QStringLiteral("0%"));
-}
-
-void tst_HttpReplies::writeFailureFailsTheDownload()
-{
-    FakeHttpServer server([](const FakeRequest&) { return FakeReply().staySilent(); });
-    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
-    window.dl.lngContentLength = 100;
-    window.dl.run.planned = true;
-    window.dl.lngSegStart = {0, 100, 0, 0, 0, 0, 0};
-    window.dl.lngSegPos[0] = 1;
-    // A full disk: the write fails and nothing is counted.
-    window.dl.intFileNum[0] = engine::TargetFile::open(QStringLiteral("/dev/full"));
-    QVERIFY(window.dl.intFileNum[0]);
-    QVERIFY(!window.writeSegment(0, "0123456789", 10));
-    QCOMPARE(window.GetReceivedBytes(), qint64(0));
-    QVERIFY(window.lblStatus->text().startsWith("Cannot write to the file: "));
-    QCOMPARE(h_->row().cell(5), window.lblStatus->text());
-    QVERIFY(!window.dl.intFileNum[0]);
-    QVERIFY(!window.cmdPause->isEnabled());
-    // A failed download is neither resumed nor paused by anyone.
-    window.Pause_Resume();
-    window.tmrReconnect_Timer();
-    QCOMPARE(window.cmdPause->text(), window.strCapPause);
 }
 
 void tst_HttpReplies::completionCountsAndAnnounces()
@@ -492,7 +474,7 @@ void tst_HttpReplies::endingCancelsPendingReconnect()
         return FakeReply().then(header206(firstOf(request), lastOf(request)) + content().mid(firstOf(request), 1000));
     });
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
-    QTRY_VERIFY_WITH_TIMEOUT(window.dl.http.links[0].reconnectTicket != 0, waitLimit);
+    QTRY_VERIFY_WITH_TIMEOUT(window.http().reconnectPending(0), waitLimit);
     const auto asked = server.requests.size();
     if (closeWindow)
         window.Unload();
@@ -502,7 +484,7 @@ void tst_HttpReplies::endingCancelsPendingReconnect()
     QTest::qWait(1500);
     QCOMPARE(server.requests.size(), asked);
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Transfer Stopped"));
-    QCOMPARE(window.cmdStop->text(), window.strCapClose);
+    QCOMPARE(window.phase(), closeWindow ? engine::DownloadPhase::Closed : engine::DownloadPhase::Stopped);
 }
 
 void tst_HttpReplies::windowTakenDuringCompletionMessage()

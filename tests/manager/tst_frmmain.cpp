@@ -295,7 +295,7 @@ void MainWindowTest::shutdownStopsDownloadsBeforeSaving()
     download.Load();
     download.beginNewDownload();
     download.lstItem = row;
-    download.dl.blnStarted = true;
+    download.setPhase(engine::DownloadPhase::Transferring);
 
     window->CloseYalt();
     // Stopping writes the received size into the row; the history must hold it.
