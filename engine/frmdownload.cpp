@@ -226,11 +226,20 @@ void frmDownload::applySkinOnMe()
 
 void frmDownload::Unload()
 {
-    if (isLoaded())
-        close();
+    // Not through close(): a window hidden after it was once shown would get no close event.
+    if (!isLoaded())
+        return;
+    queryUnload();
+    hide();
 }
 
 void frmDownload::closeEvent(QCloseEvent* event)
+{
+    queryUnload();
+    event->accept();
+}
+
+void frmDownload::queryUnload()
 {
     // A cancelled start never began a transfer, and an ended one has stopped already.
     if (engine::isUnderWay(phase_) || phase_ == DownloadPhase::Paused)
@@ -239,7 +248,6 @@ void frmDownload::closeEvent(QCloseEvent* event)
     tmrReconnect.setEnabled(false);
     Tray1.Show(false);
     setPhase(DownloadPhase::Closed);
-    event->accept();
 }
 
 bool frmDownload::isFileDownloaded() const

@@ -169,6 +169,8 @@ private:
 
     void buildControls();
     void resetControls();
+    // Stops a download under way, removes the tray icon; the window is then not loaded.
+    void queryUnload();
     // Writes the captions, the enabled buttons and the file buttons of the phase.
     void showPhase();
     void startHttp();

@@ -35,6 +35,8 @@ private slots:
     void redirectChainFollowed();
     void redirectLoopStopped();
     void redirectToHttpsRefused();
+    void statusOutsideTheTableIsRetried();
+    void statusOutsideTheTableFailsWhenRetriesRunOut();
     void silentPeerRetried();
     void retriesRunOut();
     void pauseDuringProbe();
@@ -42,6 +44,7 @@ private slots:
     void emptyFileCompletes();
     void completionCountsAndAnnounces();
     void completionClosesWindow();
+    void completionRestoresAMinimisedWindow();
     void endingCancelsPendingReconnect_data();
     void endingCancelsPendingReconnect();
     void windowTakenDuringCompletionMessage();
@@ -330,6 +333,41 @@ void tst_HttpReplies::redirectToHttpsRefused()
     QVERIFY(window.lblStatus->text().endsWith("https://127.0.0.1/f.bin"));
 }
 
+void tst_HttpReplies::statusOutsideTheTableIsRetried()
+{
+    // A busy server: shown as it answered, and asked again as after a failed connection.
+    FakeHttpServer server([](const FakeRequest& request) {
+        if (request.number == 0)
+            return FakeReply().then(fakeResponse("503 Service Unavailable", {"Retry-After: 1"}));
+        return correct(request);
+    });
+    Timeout = 1;
+    Retry = true;
+    Retries = 3;
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), QStringLiteral("HTTP/1.1 503 Service Unavailable"), waitLimit);
+    QCOMPARE(h_->row().cell(5), QStringLiteral("HTTP/1.1 503 Service Unavailable"));
+    QVERIFY(window.tmrTimeOut.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QCOMPARE(window.dl.intRetryCount, qint16(1));
+    QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
+}
+
+void tst_HttpReplies::statusOutsideTheTableFailsWhenRetriesRunOut()
+{
+    FakeHttpServer server([](const FakeRequest&) { return FakeReply().then(fakeResponse("429 Too Many Requests", {})); });
+    Timeout = 1;
+    Retry = true;
+    Retries = 1;
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, waitLimit);
+    QCOMPARE(window.lblStatus->text(), QStringLiteral("HTTP/1.1 429 Too Many Requests"));
+    QCOMPARE(h_->row().cell(5), QStringLiteral("HTTP/1.1 429 Too Many Requests"));
+    QCOMPARE(server.requests.size(), 3);
+    QVERIFY(!window.tmrTimeOut.isActive());
+    QVERIFY(!window.isDownloadRunning());
+}
+
 void tst_HttpReplies::silentPeerRetried()
 {
     // The first probe gets no answer; the countdown runs out and the retry is served.
@@ -454,6 +492,27 @@ void tst_HttpReplies::completionClosesWindow()
     QVERIFY(!window.isLoaded());
     QVERIFY(!window.isVisible());
     QCOMPARE(HttpDownloadHarness::registry("Downloads"), std::string("1"));
+}
+
+void tst_HttpReplies::completionRestoresAMinimisedWindow()
+{
+    // The second half of the file comes late; meanwhile the window is hidden, which without a
+    // notification area minimises it.
+    FakeHttpServer server([](const FakeRequest& request) {
+        if (request.number == 0)
+            return correct(request);
+        const QByteArray reply = fakeRangedResponse(request, content());
+        return FakeReply().then(reply.left(reply.size() / 2)).then(reply.mid(reply.size() / 2), 500);
+    });
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(window.GetReceivedBytes() > 0, waitLimit);
+    window.cmdHide->click();
+    QVERIFY(platform::ui::trayAvailable() ? window.isHidden() : window.isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isMinimized());
+    QVERIFY(!window.Tray1.IsVisible());
 }
 
 void tst_HttpReplies::endingCancelsPendingReconnect_data()

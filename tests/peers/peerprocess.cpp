@@ -41,18 +41,18 @@ void reapGroup(pid_t group)
 
 } // namespace
 
-quint16 freeLoopbackPort()
+quint16 freeLoopbackPort(const QHostAddress &address)
 {
     QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
+    if (!server.listen(address, 0))
         return 0;
     return server.serverPort();
 }
 
-bool loopbackPortIsFree(quint16 port)
+bool loopbackPortIsFree(quint16 port, const QHostAddress &address)
 {
     QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, port);
+    return probe.listen(address, port);
 }
 
 PeerProcess::PeerProcess(QString program, QString package)
@@ -99,7 +99,7 @@ void PeerProcess::start(const ConfigWriter &writeConfig)
     }
     QStringList arguments;
     for (int attempt = 0; attempt < portAttempts; ++attempt) {
-        const quint16 port = freeLoopbackPort();
+        const quint16 port = freeLoopbackPort(address_);
         if (port == 0) {
             error_ = QStringLiteral("%1: no free loopback port").arg(program_);
             return;
@@ -141,8 +141,8 @@ void PeerProcess::start(const ConfigWriter &writeConfig)
         stop();
     }
     stop();
-    error_ = QStringLiteral("%1 %2 exited or did not accept connections on 127.0.0.1 within %3 ms; its output:\n%4")
-                 .arg(executable, arguments.join(' '))
+    error_ = QStringLiteral("%1 %2 exited or did not accept connections on %3 within %4 ms; its output:\n%5")
+                 .arg(executable, arguments.join(' '), host())
                  .arg(startTimeoutMs)
                  .arg(QString::fromLocal8Bit(serverOutput().right(4000)));
 }
@@ -152,7 +152,7 @@ bool PeerProcess::waitUntilAccepting(quint16 port)
     const QDeadlineTimer deadline(startTimeoutMs);
     while (!deadline.hasExpired()) {
         QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
+        probe.connectToHost(address_, port);
         const bool connected = probe.waitForConnected(250);
         probe.abort();
         // A server that lost the port to someone else exits right after starting.
@@ -180,7 +180,7 @@ void PeerProcess::stop()
     if (port_ != 0) {
         // Children of the group die a moment after the leader; the port tells when.
         const QDeadlineTimer deadline(stopTimeoutMs);
-        while (!loopbackPortIsFree(port_) && !deadline.hasExpired())
+        while (!loopbackPortIsFree(port_, address_) && !deadline.hasExpired())
             QThread::msleep(20);
     }
 }

@@ -10,12 +10,14 @@
 
 #include <sys/types.h>
 
-// A loopback port nobody listens on right now (the kernel's pick for port 0).
-quint16 freeLoopbackPort();
-// Whether a new listener can take the port on 127.0.0.1.
-bool loopbackPortIsFree(quint16 port);
+#include <QHostAddress>
 
-// One real server on 127.0.0.1, started on a free port with its own files in a temp
+// A loopback port nobody listens on right now (the kernel's pick for port 0).
+quint16 freeLoopbackPort(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
+// Whether a new listener can take the port on the loopback address.
+bool loopbackPortIsFree(quint16 port, const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
+
+// One real server on 127.0.0.1 (or ::1), started on a free port with its own files in a temp
 // folder, and stopped (its whole process group killed and reaped) by stop() or the
 // destructor. A peer that cannot start says why in errorString(); tests check it with
 // QVERIFY_PEER so that a missing server program fails the test instead of skipping it.
@@ -28,7 +30,7 @@ public:
 
     bool isRunning() const;
     QString errorString() const { return error_; }
-    QString host() const { return QStringLiteral("127.0.0.1"); }
+    QString host() const { return address_.toString(); }
     quint16 port() const { return port_; }
     // The temp folder with the server's configuration and logs.
     QString workDir() const { return dir_.path(); }
@@ -49,6 +51,8 @@ protected:
     void start(const ConfigWriter &writeConfig);
     // Stops start() from running the program; for options a server cannot take.
     void refuse(const QString &why) { error_ = why; }
+    // The loopback address the server listens on, set before start(); 127.0.0.1 unless told.
+    void listenOn(const QHostAddress &address) { address_ = address; }
     QString filePath(const QString &name) const { return dir_.filePath(name); }
     // Writes a file of the work folder; a failure becomes the peer's error.
     bool writeFile(const QString &name, const QByteArray &content);
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<QProcess> process_;
     pid_t group_ = 0;
     quint16 port_ = 0;
+    QHostAddress address_{QHostAddress::LocalHost};
     QString error_;
 };
 

@@ -8,12 +8,15 @@ PyftpdlibPeer::PyftpdlibPeer(PyftpdlibOptions options)
     : PeerProcess("/usr/bin/python3", "python3-pyftpdlib"), options_(std::move(options))
 {
     options_.root = QDir(options_.root).absolutePath();
+    if (options_.ipv6)
+        listenOn(QHostAddress(QHostAddress::LocalHostIPv6));
     start([this](quint16 port) { return writeConfig(port); });
 }
 
 QString PyftpdlibPeer::url(const QString &path) const
 {
-    return QStringLiteral("ftp://127.0.0.1:%1%2").arg(port()).arg(path);
+    const QString address = options_.ipv6 ? QStringLiteral("[::1]") : QStringLiteral("127.0.0.1");
+    return QStringLiteral("ftp://%1:%2%3").arg(address).arg(port()).arg(path);
 }
 
 QString PyftpdlibPeer::userUrl(const QString &path) const
@@ -26,8 +29,8 @@ QString PyftpdlibPeer::userUrl(const QString &path) const
 
 QStringList PyftpdlibPeer::writeConfig(quint16 port)
 {
-    QStringList arguments{QStringLiteral(QUENMAR_PEERS_DIR "/ftpserver.py"), "--port", QString::number(port),
-                          "--root", options_.root};
+    QStringList arguments{QStringLiteral(QUENMAR_PEERS_DIR "/ftpserver.py"), "--host", host(), "--port",
+                          QString::number(port), "--root", options_.root};
     if (!options_.user.isEmpty()) {
         // The password goes in a file, not on a command line other users can read.
         if (!writeFile("password", options_.password.toUtf8()))
