@@ -6,7 +6,6 @@
 #include "engine/httpdownload.h"
 #include "engine/parseurl.h"
 #include "engine/secondformskin.h"
-#include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
@@ -301,17 +300,6 @@ void frmDownload::StartDownload()
         startFtp();
     else
         startHttp();
-}
-
-void frmDownload::RestartWithURL(const QString& URL)
-{
-    const ParsedUrl parsed = ParseURL(URL, engine::frontEnd().savedLogins());
-    if (!parsed.valid) {
-        failDownload(parsed.error);
-        return;
-    }
-    setParsedUrl(parsed);
-    StartDownload();
 }
 
 void frmDownload::startHttp()

@@ -74,10 +74,9 @@ public:
     // The URL box shows url with any password masked.
     void showURL(const QString& url);
 
-    // Begins (or, for the same download, retries) the download the record describes.
+    // Begins (or, for the same download, retries or restarts after redirects) the download the
+    // record describes.
     void StartDownload();
-    // Starts the download again from the record's URL (after too many redirects).
-    void RestartWithURL(const QString& URL);
     void SetCaptions();
     void applySkinOnMe();
     // Stops the progress timers and closes every connection (in FTP mode also the file).

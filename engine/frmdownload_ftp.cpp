@@ -121,6 +121,7 @@ void frmDownload::ConnectFTPControl()
 {
     // Whatever the old login still had open must not write into the file of the new one.
     abortFtpData();
+    pauseHeld_ = false;
     ftpLogin_->begin({strUserName, strPassword, strFilePath});
     ftpReconnect_.connected(GetReceivedBytes());
     setPhase(DownloadPhase::Connecting);

@@ -106,6 +106,8 @@ void frmDownload::Resume()
 
 void frmDownload::pauseDownload()
 {
+    // The login that held Pause off is dropped; a resume logs in anew.
+    pauseHeld_ = false;
     setPhase(DownloadPhase::Paused);
     CloseConnections();
     // A paused probe or login must not be retried by the countdown.
