@@ -50,6 +50,7 @@ private slots:
     void countdownRunsFromTheLogin();
     void refusedConnectionToldOnce();
     void pauseAndResumeWithRest();
+    void pausedDuringLoginCanBeResumed();
     void passwordNeverShown();
     void timeLeftWhileSizeUnknown_data();
     void timeLeftWhileSizeUnknown();
@@ -335,6 +336,22 @@ void tst_FtpDownload::pauseAndResumeWithRest()
     QCOMPARE(readWholeFile(target), script.file);
     QCOMPARE(server.commands.filter("REST"),
         (QStringList{"REST 0", QStringLiteral("REST %1").arg(std::max<qint64>(paused + 1 - 8191, 0))}));
+}
+
+void tst_FtpDownload::pausedDuringLoginCanBeResumed()
+{
+    // Between the restart request and the opening reply the login holds Pause off; a pause made
+    // then (by "Pause All" or the stall timer) must leave a Resume that can be pressed.
+    FakeFtpScript script;
+    script.retrReply = "450 Requested file action not taken.\r\n";
+    FakeFtpServer server(script);
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(server.commands.contains("RETR f.bin"), transferTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.cmdPause->isEnabled(), transferTimeout);
+    window.Pause_Resume();
+    QVERIFY(window.isPaused());
+    QVERIFY(window.cmdPause->isEnabled());
+    QCOMPARE(window.cmdPause->text(), window.strCapResume);
 }
 
 void tst_FtpDownload::passwordNeverShown()
