@@ -8,6 +8,7 @@
 #include "bench/timerlateness.h"
 #include "engine/downloadforms.h"
 #include "engine/frmdownload.h"
+#include "engine/httpdownload.h"
 #include "engine/segments.h"
 #include "platform/ui/prompter.h"
 #include "shared/cregister.h"
@@ -106,16 +107,13 @@ void applySettings(const Options& options)
 }
 
 // Why the download will not complete, or nothing while it still may.
-std::optional<QString> failure(const frmDownload& window, const platform::ui::ScriptedPrompts& prompts,
+std::optional<QString> failure(frmDownload& window, const platform::ui::ScriptedPrompts& prompts,
     std::size_t expectedPrompts, const BenchFrontEnd& front)
 {
     if (prompts.asked().size() > expectedPrompts)
         return prompts.asked().back().text;
-    if (window.dl.run.failed)
+    if (window.phase() == engine::DownloadPhase::Failed || window.http().segmentRefused())
         return front.status();
-    for (const engine::HttpLink& link : window.dl.http.links)
-        if (link.refused)
-            return front.status();
     if (!window.isDownloadRunning())
         return QStringLiteral("the download window closed: ") + front.status();
     return std::nullopt;

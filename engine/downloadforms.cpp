@@ -39,13 +39,18 @@ bool isRunning(int index)
     return window && window->isDownloadRunning();
 }
 
-// The index whose window runs the download of item, or -1.
+// The index whose window holds the download of item, or -1.
 int runningWindowOf(const engine::RowHandle& item)
 {
     for (int i = 0; i < DownloadFormCount; ++i)
         if (isRunning(i) && pool()[i]->lstItem == item)
             return i;
     return -1;
+}
+
+ParsedUrl parse(const QString& URL)
+{
+    return ParseURL(URL, engine::frontEnd().savedLogins());
 }
 
 // Indexes follow row positions while they can: the window of the row's own index when it is free.
@@ -157,7 +162,7 @@ qint32 scheduleExistAction(qint16 choice)
 
 void StartNewDownload(const QString& URL, const QString& savePath, int row)
 {
-    const ParsedUrl parsed = ParseURL(URL);
+    const ParsedUrl parsed = parse(URL);
     if (!parsedOrTold(parsed))
         return;
     engine::RowHandle item;
@@ -190,7 +195,7 @@ void RestartDownload(const QString& URL, const QString& savePath, int row, const
 {
     if (!item)
         return;
-    const ParsedUrl parsed = ParseURL(URL);
+    const ParsedUrl parsed = parse(URL);
     if (!parsedOrTold(parsed))
         return;
     int index = runningWindowOf(item);
@@ -211,4 +216,15 @@ void UnloadDownloadWindows()
             window->Unload();
         yieldToEvents(14);
     }
+}
+
+double TransferRate(int index)
+{
+    const auto& window = pool().at(std::size_t(index));
+    return window ? window->intTransferRate : 0;
+}
+
+bool isRowDownloading(const engine::RowHandle& row)
+{
+    return runningWindowOf(row) >= 0;
 }

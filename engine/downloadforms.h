@@ -36,3 +36,9 @@ void RestartDownload(const QString& URL, const QString& savePath, int row, const
 
 // Unloads every download window, stopping their downloads (shutdown).
 void UnloadDownloadWindows();
+
+// What the main window reads of the pool.
+// The rate of the download in slot index, in bytes per second; 0 for a slot never used.
+double TransferRate(int index);
+// Whether a download window holds the download of row (reserved, under way or paused).
+bool isRowDownloading(const engine::RowHandle& row);

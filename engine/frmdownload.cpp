@@ -1,9 +1,11 @@
 #include "engine/frmdownload.h"
 
+#include "engine/failurebox.h"
 #include "engine/frmserverdata.h"
+#include "engine/ftplogin.h"
+#include "engine/httpdownload.h"
 #include "engine/parseurl.h"
 #include "engine/secondformskin.h"
-#include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
@@ -80,18 +82,16 @@ frmDownload::frmDownload(QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(330, 328);
 
-    for (auto* sockets : {&wsHTTP, &wsHTTP1, &wsFTPData})
-        (*sockets)[0] = std::make_unique<platform::net::EventSocket>();
-
+    wsFTPData[0] = std::make_unique<platform::net::EventSocket>();
     tmrUpdate.setInterval(500);
     tmrUpdate2.setInterval(2500);
     tmrTimeOut.setInterval(1500);
     Skin1.loadSkin(GetAppFilePath(QStringLiteral("Plemmet.skn")));
-    Tray1.setTrayImage(QApplication::windowIcon());
 
     buildControls();
     resetControls();
 
+    connect(cmdPause, &QPushButton::clicked, this, &frmDownload::cmdPause_Click);
     connect(cmdStop, &QPushButton::clicked, this, &frmDownload::cmdStop_Click);
     connect(cmdOpen, &QPushButton::clicked, this, &frmDownload::cmdOpen_Click);
     connect(cmdGotoDir, &QPushButton::clicked, this, &frmDownload::cmdGotoDir_Click);
@@ -99,7 +99,11 @@ frmDownload::frmDownload(QWidget* parent)
     connect(cmdMore, &QPushButton::clicked, this, &frmDownload::cmdMore_Click);
     connect(interactdata_mnu, &QAction::triggered, this, &frmDownload::interactdata_mnu_Click);
     connect(&Tray1, &Tray::LeftClick, this, &frmDownload::Tray1_LeftClick);
-    wireTransferHandlers();
+    connect(&tmrUpdate, &QTimer::timeout, this, &frmDownload::tmrUpdate_Timer);
+    connect(&tmrUpdate2, &QTimer::timeout, this, &frmDownload::tmrUpdate2_Timer);
+    connect(&tmrTimeOut, &QTimer::timeout, this, &frmDownload::tmrTimeOut_Timer);
+    connect(&tmrReconnect, &ExtraTimer::Timer, this, &frmDownload::tmrReconnect_Timer);
+    wireHttp();
     wireFtpHandlers();
 }
 
@@ -193,26 +197,7 @@ void frmDownload::resetControls()
         bar->hide();
     }
     PVProgressBar[0]->show();
-    cmdPause->setText(strCapPause.isEmpty() ? QStringLiteral("&Pause") : strCapPause);
-    cmdStop->setText(strCapStop.isEmpty() ? QStringLiteral("&Stop") : strCapStop);
-    cmdPause->setEnabled(true);
-    cmdStop->setEnabled(true);
-    cmdPause->show();
-    cmdStop->show();
-    cmdOpen->hide();
-    cmdGotoDir->hide();
-}
-
-void frmDownload::setParsedUrl(const ParsedUrl& parsed)
-{
-    strServer = parsed.strServer;
-    strFile = parsed.strFile;
-    strUserName = parsed.strUserName;
-    strPassword = parsed.strPassword;
-    intPort = parsed.intPort;
-    strFilePath = parsed.strFilePath;
-    HTTPMODE = parsed.HTTPMODE;
-    FTPMODE = parsed.FTPMODE;
+    showPhase();
 }
 
 void frmDownload::showURL(const QString& url)
@@ -222,9 +207,9 @@ void frmDownload::showURL(const QString& url)
 
 void frmDownload::Load()
 {
-    if (loaded_)
+    if (isLoaded())
         return;
-    loaded_ = true;
+    setPhase(DownloadPhase::Idle);
     resetControls();
     skinSecondForm(this);
     if (auto* titleBar = platform::ui::Skin::skinnedWindow(this))
@@ -240,50 +225,55 @@ void frmDownload::applySkinOnMe()
 
 void frmDownload::Unload()
 {
-    if (loaded_)
-        close();
+    // Not through close(): a window hidden after it was once shown would get no close event.
+    if (!isLoaded())
+        return;
+    queryUnload();
+    hide();
 }
 
 void frmDownload::closeEvent(QCloseEvent* event)
 {
-    // A cancelled start never began a transfer, so there is nothing to stop and its row stays as it is.
-    if (loaded_ && dl.blnStarted)
+    queryUnload();
+    event->accept();
+}
+
+void frmDownload::queryUnload()
+{
+    // A cancelled start never began a transfer, and an ended one has stopped already.
+    if (engine::isUnderWay(phase_) || phase_ == DownloadPhase::Paused)
         StopDown();
     // The stall timer would tick for a window that is gone.
     tmrReconnect.setEnabled(false);
     Tray1.Show(false);
-    loaded_ = false;
-    inUse_ = false;
-    event->accept();
+    setPhase(DownloadPhase::Closed);
 }
 
-bool frmDownload::isDownloadRunning() const
+bool frmDownload::isFileDownloaded() const
 {
-    // Stop, completion and a missing FTP file all turn Stop into Close.
-    const bool ended = dl.blnStarted && cmdStop->text() == strCapClose;
-    return inUse_ && !ended;
+    return phase_ == DownloadPhase::Completed || (dl.planned && GetReceivedBytes() >= dl.lngContentLength);
 }
 
 void frmDownload::beginNewDownload()
 {
+    Load();
     tmrUpdate.stop();
     tmrUpdate2.stop();
-    tmrTimeOut.stop();
+    stopCountdown();
     tmrReconnect.setEnabled(false);
-    WSHead.close();
-    for (auto* sockets : {&wsHTTP, &wsHTTP1, &wsFTPData})
-        for (auto& socket : *sockets)
-            if (socket)
-                socket->close();
-    wsFTPListen.close();
+    http_->forget();
+    wsFTPControl.close();
+    abortFtpData();
+    ftpReconnect_.reset();
     dl = DownloadState{};
     intRecievedBytes = 0;
     intFileSize = 0;
     intTransferRate = 0;
     lstItem.reset();
     Tray1.Show(false);
+    pauseHeld_ = false;
+    setPhase(DownloadPhase::Reserved);
     resetControls();
-    inUse_ = true;
 }
 
 void frmDownload::StartDownload()
@@ -305,6 +295,7 @@ void frmDownload::StartDownload()
     }
     if (action == overwrite && FileLenOk(strSaveTo) && !deleteTarget())
         return;
+    dl.retryStatus.clear();
     if (FTPMODE)
         startFtp();
     else
@@ -315,12 +306,8 @@ void frmDownload::startHttp()
 {
     dl.blnSegResume.fill(dl.intExistAction == resume);
     dl.blnStarted = true;
-    ConnectProbe();
-    tmrTimeOut.start();
-    dl.intTimeLeft = Timeout;
+    http_->start(engine::frontEnd().savedLogins());
     cmdPause->setFocus();
-    cmdOpen->hide();
-    cmdGotoDir->hide();
     RefreshAll(this);
 }
 
@@ -334,8 +321,7 @@ void frmDownload::startFtp()
     }
     dl.blnStarted = true;
     ConnectFTPControl();
-    if (lstItem)
-        lstItem->setCell(1, strSaveTo);
+    setRowCell(1, strSaveTo);
 }
 
 bool frmDownload::deleteTarget()
@@ -343,10 +329,7 @@ bool frmDownload::deleteTarget()
     QFile target(strSaveTo);
     if (target.remove())
         return true;
-    platform::ui::messageBox(SetCaptionfromINI(QStringLiteral("11033"), QStringLiteral("Error was occurred."))
-            + QStringLiteral("\r\n") + strSaveTo + QStringLiteral("\r\n") + target.errorString(),
-        platform::ui::Buttons::Ok, platform::ui::Icon::Warning,
-        SetCaptionfromINI(QStringLiteral("11035"), QStringLiteral("Error")), 0, this);
+    engine::showErrorOccurred(dl, this, strSaveTo + QStringLiteral("\r\n") + target.errorString());
     Unload();
     return false;
 }
@@ -357,9 +340,7 @@ void frmDownload::SetCaptions()
     strCapResume = SetCaptionfromINI(QStringLiteral("04013"), QStringLiteral("&Resume"));
     strCapStop = SetCaptionfromINI(QStringLiteral("04014"), QStringLiteral("&Stop"));
     strCapClose = SetCaptionfromINI(QStringLiteral("04015"), QStringLiteral("&Close"));
-    cmdPause->setText(strCapPause);
-    cmdStop->setText(strCapStop);
-    RefreshAll(this);
+    showPhase();
 }
 
 void frmDownload::CloseConnections()
@@ -367,22 +348,13 @@ void frmDownload::CloseConnections()
     tmrUpdate2.stop();
     tmrUpdate.stop();
     lblTransferRate->setText(QStringLiteral("0 Bytes/Second"));
-    // A probe reply arriving after a stop would start the transfer again.
-    WSHead.close();
-    // So would a segment reconnect still waiting for its delay.
-    for (engine::HttpLink& link : dl.http.links)
-        link.reconnectTicket = 0;
-    for (auto* sockets : {&wsHTTP, &wsHTTP1})
-        for (auto& socket : *sockets)
-            if (socket)
-                socket->close();
-    if (FTPMODE) {
-        for (auto& socket : wsFTPData)
-            if (socket)
-                socket->close();
-        wsFTPListen.close();
+    http_->closeConnections();
+    // A control connection that waits to come back must not either.
+    ftpReconnect_.cancel();
+    wsFTPControl.close();
+    abortFtpData();
+    if (FTPMODE)
         dl.intFileNum[0].reset();
-    }
 }
 
 void frmDownload::ArrangeSegmentBars(int count)
@@ -399,16 +371,6 @@ void frmDownload::ArrangeSegmentBars(int count)
         lblPer->move(twips(singleBarPercentLeft), lblPer->y());
 }
 
-qint64 frmDownload::GetReceivedBytes() const
-{
-    return engine::receivedBytes(dl.bytSegCount, dl.lngSegStart, dl.lngSegPos);
-}
-
-bool frmDownload::isFileDownloaded() const
-{
-    return GetReceivedBytes() >= dl.lngContentLength;
-}
-
 void frmDownload::closeFiles()
 {
     if (dl.bytSegCount == 0) {
@@ -419,59 +381,6 @@ void frmDownload::closeFiles()
         PVProgressBar[i]->setValue(PVProgressBar[i]->maximum());
         dl.intFileNum[i].reset();
     }
-}
-
-void frmDownload::cmdStop_Click()
-{
-    engine::frontEnd().setMovieVariable(QStringLiteral("_root.Connected"), QStringLiteral("0"));
-    if (dl.intFTPState == 550 || cmdStop->text() == strCapClose || isFileDownloaded()) {
-        Unload();
-        return;
-    }
-    if (dl.bytSegCount != 0) {
-        const engine::RowHandle item = lstItem;
-        const auto answer = platform::ui::messageBox(
-            SetCaptionfromINI(QStringLiteral("13021"),
-                QStringLiteral("you will not be able to resume this file later(Segmented mode only), Stop?")),
-            platform::ui::Buttons::YesNo, platform::ui::Icon::Question, {}, 0, this);
-        if (answer != platform::ui::Answer::Yes)
-            return;
-        // While the question was open the download may have ended, or the window taken another.
-        if (dl.run.completed || dl.run.failed || lstItem != item)
-            return;
-    }
-    cmdPause->setText(strCapResume);
-    cmdStop->setEnabled(false);
-    RefreshAll(this);
-    StopDown();
-    if (lstItem)
-        lstItem->setCell(5, SetCaptionfromINI(QStringLiteral("11055"), QStringLiteral("Paused/Stopped")));
-}
-
-void frmDownload::StopDown()
-{
-    CloseConnections();
-    if (dl.lngContentLength > 0)
-        ProgressBar1->setValue(int(intRecievedBytes * 100 / dl.lngContentLength));
-    closeFiles();
-    intTransferRate = 0;
-    tmrTimeOut.stop();
-    lblTimer->hide();
-    intRecievedBytes = GetReceivedBytes();
-    lblRecievedSize->setText(FormatSize(double(intRecievedBytes)));
-    lblTransferRate->setText(QStringLiteral("0 Bytes/Second"));
-    lblTimeRemaining->setText(FormatTime(0));
-    lblStatus->setText(SetCaptionfromINI(QStringLiteral("11056"), QStringLiteral("Transfer Stopped")));
-    if (lstItem)
-        lstItem->setCell(4, lblRecievedSize->text());
-    tmrUpdate.stop();
-    tmrUpdate2.stop();
-    cmdOpen->show();
-    cmdPause->setEnabled(false);
-    cmdGotoDir->show();
-    cmdStop->setEnabled(true);
-    cmdStop->setText(strCapClose);
-    RefreshAll(this);
 }
 
 void frmDownload::cmdOpen_Click()
@@ -486,6 +395,8 @@ void frmDownload::cmdGotoDir_Click()
 
 void frmDownload::cmdHide_Click()
 {
+    // The entry shows the program's icon; without one, hiding would leave nothing to click.
+    Tray1.setTrayImage(QApplication::windowIcon());
     Tray1.setTrayToolTip(windowTitle());
     hideToTray(*this, Tray1);
 }
@@ -497,6 +408,11 @@ void frmDownload::Skin1_ButtonClicked(const QString& name)
 }
 
 void frmDownload::Tray1_LeftClick()
+{
+    restoreWindow();
+}
+
+void frmDownload::restoreWindow()
 {
     showNormal();
     Tray1.Show(false);

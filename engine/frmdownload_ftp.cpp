@@ -3,7 +3,10 @@
 
 #include "engine/frmdownload.h"
 
+#include "engine/failurebox.h"
+#include "engine/ftpwire.h"
 #include "engine/ftplogin.h"
+#include "engine/segmentfile.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/language.h"
@@ -12,85 +15,75 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
-
-#include <chrono>
 
 using platform::net::EventSocket;
 using platform::net::PendingConnection;
-
-namespace {
-
-// A server that keeps closing the control connection is asked again after a pause, and given
-// up after a few closes that brought no data.
-constexpr std::chrono::milliseconds reconnectDelay{1000};
-constexpr int maxClosesWithoutProgress = 5;
-
-} // namespace
 
 // What the login asks of the window.
 class FtpWindowHost final : public engine::FtpLoginHost {
 public:
     explicit FtpWindowHost(frmDownload& window) : w(window) {}
 
-    void sendCommand(const QByteArray& line) override { w.wsHTTP[0]->send(line); }
+    void sendCommand(const QByteArray& line) override { w.wsFTPControl.send(line); }
     void setStatus(const QString& text) override { w.lblStatus->setText(text); }
-    void setRowStatus(const QString& text) override
-    {
-        if (w.lstItem)
-            w.lstItem->setCell(5, text);
-    }
+    void setRowStatus(const QString& text) override { w.setRowCell(5, text); }
     void setResumeText(const QString& text) override { w.lblResume->setText(text); }
     void showSize(qint64 size) override
     {
         w.intFileSize = size;
         w.lblFileSize->setText(FormatSize(double(size)));
-        if (w.lstItem)
-            w.lstItem->setCell(3, w.lblFileSize->text());
+        w.setRowCell(3, w.lblFileSize->text());
     }
     void armCountdown() override { w.armCountdown(); }
-    void stopCountdown() override
+    void stopCountdown() override { w.stopCountdown(); }
+    void loginStarted() override
     {
-        w.tmrTimeOut.stop();
-        w.lblTimer->hide();
+        w.setPhase(frmDownload::DownloadPhase::Probing);
+        // A restarted download's countdown runs on through the new login, which gets its own time.
+        if (w.tmrTimeOut.isActive())
+            w.armCountdown();
     }
-    void loginStarted() override { w.cmdStop->setEnabled(true); }
     void loggedIn() override { w.showURL(w.strURL); }
-    void setPauseEnabled(bool enabled) override { w.cmdPause->setEnabled(enabled); }
-    QHostAddress controlLocalAddress() override { return w.wsHTTP[0]->localAddress(); }
+    void setPauseEnabled(bool enabled) override
+    {
+        w.pauseHeld_ = !enabled;
+        w.showPhase();
+    }
+    QHostAddress controlLocalAddress() override { return w.wsFTPControl.localAddress(); }
     bool listenForData(quint16 port) override
     {
         w.abortFtpData();
-        return w.wsFTPListen.listen(port, w.wsHTTP[0]->localAddress());
+        return w.wsFTPListen.listen(port, w.wsFTPControl.localAddress());
     }
     void connectData(quint16 port) override
     {
         w.abortFtpData();
-        w.wsFTPData[0]->connectToHost(w.wsHTTP[0]->peerAddress().toString(), port);
+        w.wsFTPData[0]->connectToHost(w.wsFTPControl.peerAddress().toString(), port);
     }
     void refusePassive(const QString& message) override
     {
         platform::ui::messageBox(message, platform::ui::Buttons::Ok, platform::ui::Icon::None, {}, 0, &w);
-        w.wsHTTP[0]->close();
+        w.wsFTPControl.close();
     }
     bool openTarget() override
     {
         // Until the opening reply names the size, nothing it sends is cut off.
         w.dl.lngSegStart[1] = engine::FtpLogin::unknownSize;
-        return w.openTargetFile();
+        QString error;
+        if (engine::openSegmentFiles(w.dl, w.strSaveTo, &error))
+            return true;
+        w.failDownload(engine::cannotOpenText(error));
+        return false;
     }
     void startTransfer() override
     {
         w.ArrangeSegmentBars(1);
-        w.dl.run.planned = true;
-        w.tmrUpdate.start();
-        w.tmrUpdate2.start();
+        w.startProgress();
     }
     void fileNotFound() override
     {
         QApplication::beep();
-        w.cmdStop->setText(w.strCapClose);
-        w.cmdStop->setEnabled(true);
+        w.failDownload(SetCaptionfromINI(QStringLiteral("11042"), QStringLiteral("File Not Found")));
     }
     void armStallTimer() override
     {
@@ -101,11 +94,7 @@ public:
     }
     qint64 receivedBytes() override { return w.GetReceivedBytes(); }
     void completeTransfer() override { w.CompleteDownload(); }
-    void resumeTransfer() override
-    {
-        w.cmdPause_Click();
-        w.cmdPause_Click();
-    }
+    void resumeTransfer() override { w.reconnectFtp(); }
 
 private:
     frmDownload& w;
@@ -115,17 +104,15 @@ void frmDownload::wireFtpHandlers()
 {
     ftpHost_ = std::make_unique<FtpWindowHost>(*this);
     ftpLogin_ = std::make_unique<engine::FtpLogin>(dl, *ftpHost_);
-    EventSocket* control = wsHTTP[0].get();
-    connect(control, &EventSocket::dataArrived, this, [this] { ftpControl_DataArrival(0); });
-    connect(control, &EventSocket::peerClosed, this, [this] { ftpControl_Close(0); });
-    connect(control, &EventSocket::errorOccurred, this,
-        [this](int number, const QString& description) { ftpControl_Error(0, number, description); });
+    connect(&wsFTPControl, &EventSocket::dataArrived, this, &frmDownload::ftpControl_DataArrival);
+    connect(&wsFTPControl, &EventSocket::peerClosed, this, &frmDownload::ftpControl_Close);
+    connect(&wsFTPControl, &EventSocket::errorOccurred, this, &frmDownload::ftpControl_Error);
     EventSocket* data = wsFTPData[0].get();
-    connect(data, &EventSocket::connected, this, [this] { wsFTPData_Connect(0); });
+    connect(data, &EventSocket::connected, this, [this] { ftpLogin_->dataOpened(); });
     connect(data, &EventSocket::dataArrived, this, [this] { wsFTPData_DataArrival(0); });
     connect(data, &EventSocket::peerClosed, this, [this] { wsFTPData_Close(0); });
     connect(data, &EventSocket::errorOccurred, this,
-        [this](int number, const QString& description) { wsFTPData_Error(0, number, description); });
+        [this](int, const QString& description) { wsFTPData_Error(0, description); });
     connect(&wsFTPListen, &platform::net::ListeningSocket::connectionRequested, this,
         [this](PendingConnection* request) { wsFTPData_ConnectionRequest(0, request); });
 }
@@ -134,13 +121,24 @@ void frmDownload::ConnectFTPControl()
 {
     // Whatever the old login still had open must not write into the file of the new one.
     abortFtpData();
+    pauseHeld_ = false;
     ftpLogin_->begin({strUserName, strPassword, strFilePath});
-    dl.ftp.receivedAtConnect = GetReceivedBytes();
-    dl.ftp.reconnectTicket = 0;
-    wsHTTP[0]->close();
-    wsHTTP[0]->connectToHost(strServer, quint16(intPort));
-    // A server that accepts and says nothing is caught like one that stops later.
-    armCountdown();
+    ftpReconnect_.connected(GetReceivedBytes());
+    setPhase(DownloadPhase::Connecting);
+    wsFTPControl.connectToHost(strServer, quint16(intPort));
+}
+
+void frmDownload::reconnectFtp()
+{
+    CloseConnections();
+    dl.intFTPState = 0;
+    dl.blnPortSent = false;
+    dl.blnPasvDone = false;
+    const engine::FtpRestart back = engine::ftpRollBack(dl.lngSegPos[0], Rollback);
+    dl.lngSegStart[0] = back.start;
+    dl.lngSegPos[0] = back.position;
+    dl.blnKeepPositions = true;
+    ConnectFTPControl();
 }
 
 void frmDownload::abortFtpData()
@@ -151,56 +149,42 @@ void frmDownload::abortFtpData()
     wsFTPListen.close();
 }
 
-void frmDownload::ftpControl_DataArrival(int Index)
+void frmDownload::ftpControl_DataArrival()
 {
-    if (!FTPMODE)
-        return;
-    const QByteArray chunk = wsHTTP[Index]->readAll();
+    const QByteArray chunk = wsFTPControl.readAll();
     if (chunk.isEmpty())
         return;
     ftpLogin_->received(chunk);
     RefreshAll(this);
 }
 
-void frmDownload::ftpControl_Close(int Index)
+void frmDownload::ftpControl_Close()
 {
-    if (!FTPMODE)
+    wsFTPControl.close();
+    if (!engine::isUnderWay(phase_) || ftpLogin_->loginRefused() || isFileDownloaded())
         return;
-    wsHTTP[Index]->close();
-    if (dl.run.failed || dl.run.completed || dl.intFTPState == 550 || ftpLogin_->loginRefused()
-        || isPaused() || isFileDownloaded())
-        return;
-    if (GetReceivedBytes() > dl.ftp.receivedAtConnect)
-        dl.ftp.closesWithoutProgress = 0;
-    else if (++dl.ftp.closesWithoutProgress >= maxClosesWithoutProgress) {
+    if (!ftpReconnect_.closed(GetReceivedBytes(), [this] { ConnectFTPControl(); }))
         failDownload(QStringLiteral("The server keeps closing the connection"));
-        return;
-    }
-    const quint64 ticket = ++nextTicket_;
-    dl.ftp.reconnectTicket = ticket;
-    QTimer::singleShot(reconnectDelay, this, [this, ticket] {
-        const bool ended = !isLoaded() || isPaused() || cmdStop->text() == strCapClose;
-        if (dl.ftp.reconnectTicket == ticket && FTPMODE && !ended && !dl.run.failed && !dl.run.completed)
-            ConnectFTPControl();
-    });
 }
 
-void frmDownload::ftpControl_Error(int Index, int number, const QString& description)
+// A server that refuses the connection or cannot be reached: told once, the status says it, and
+// only a countdown that runs (a login got as far as 230 before) tries again.
+void frmDownload::ftpControl_Error(int number, const QString& description)
 {
-    if (!FTPMODE)
+    wsFTPControl.close();
+    engine::showErrorOccurred(dl, this, engine::socketErrorDetail(number, description));
+    if (tmrTimeOut.isActive()) {
+        lblStatus->setText(description);
+        setRowCell(5, description);
         return;
-    wsHTTP[Index]->close();
-    platform::ui::messageBox(SetCaptionfromINI(QStringLiteral("11033"), QStringLiteral("Error was occurred."))
-            + QStringLiteral("\r\n") + SetCaptionfromINI(QStringLiteral("11034"), QString())
-            + QString::number(number) + QStringLiteral("\r\n") + description,
-        platform::ui::Buttons::Ok, platform::ui::Icon::Warning,
-        SetCaptionfromINI(QStringLiteral("11035"), QStringLiteral("Error")), 0, this);
+    }
+    failDownload(description);
 }
 
 void frmDownload::wsFTPData_ConnectionRequest(int Index, PendingConnection* request)
 {
     // Only the server we log in to may deliver the file; anyone else could slip in data.
-    if (request->peerAddress() != wsHTTP[0]->peerAddress()) {
+    if (request->peerAddress() != wsFTPControl.peerAddress()) {
         request->reject();
         return;
     }
@@ -209,19 +193,22 @@ void frmDownload::wsFTPData_ConnectionRequest(int Index, PendingConnection* requ
         ftpLogin_->dataOpened();
 }
 
-void frmDownload::wsFTPData_Connect(int)
-{
-    ftpLogin_->dataOpened();
-}
-
 void frmDownload::wsFTPData_DataArrival(int Index)
 {
-    char* buffer = readBuffer();
-    const qint64 count = wsFTPData[Index]->read(buffer, EventSocket::readChunkSize);
+    if (ftpBuffer_.size() != EventSocket::readChunkSize)
+        ftpBuffer_.resize(EventSocket::readChunkSize);
+    const qint64 count = wsFTPData[Index]->read(ftpBuffer_.data(), EventSocket::readChunkSize);
     // Nothing is written through a file that a stop, failure or completion has closed.
-    if (count <= 0 || !dl.intFileNum[Index] || dl.run.failed || dl.run.completed)
+    const bool receiving = phase_ == DownloadPhase::Probing || phase_ == DownloadPhase::Transferring;
+    if (count <= 0 || !dl.intFileNum[Index] || !receiving)
         return;
-    writeSegment(Index, buffer, count);
+    const engine::SegmentWrite write = engine::writeSegmentBytes(dl, Index, ftpBuffer_.constData(), count);
+    if (write.failed()) {
+        failDownload(engine::cannotWriteText(write.error));
+        return;
+    }
+    if (write.written > 0)
+        Update(Index);
 }
 
 void frmDownload::wsFTPData_Close(int Index)
@@ -230,11 +217,11 @@ void frmDownload::wsFTPData_Close(int Index)
     ftpLogin_->dataEnded();
 }
 
-void frmDownload::wsFTPData_Error(int Index, int, const QString& description)
+void frmDownload::wsFTPData_Error(int Index, const QString& description)
 {
     wsFTPData[Index]->close();
-    platform::ui::messageBox(
+    engine::tellFailureOnce(dl, this,
         SetCaptionfromINI(QStringLiteral("11032"), QStringLiteral("FTP Downloading error:")) + description,
-        platform::ui::Buttons::Ok, platform::ui::Icon::None, {}, 0, this);
+        platform::ui::Icon::None);
     ftpLogin_->dataEnded();
 }

@@ -1,6 +1,5 @@
 #include "engine/ftplogin.h"
 
-#include "engine/frmdownload.h"
 #include "engine/ftpwire.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
@@ -102,7 +101,8 @@ void FtpLogin::StartLoginFTP()
         onLoggedIn();
         break;
     case 227:
-        onPassive();
+    case 229:
+        onPassive(code == 229);
         break;
     case 200:
         if (dl_.intFTPState != 200) {
@@ -164,8 +164,6 @@ void FtpLogin::onGreeting()
     host_.setStatus(text("11049", "Logging In..."));
     host_.setRowStatus(text("11049", "Logging In..."));
     dl_.blnPortSent = false;
-    // The login has its own time to get going, also after a restart.
-    host_.armCountdown();
     host_.loginStarted();
     if (!send(Command::User, "USER", decoded(account_.user)))
         host_.setStatus(text("11047", "User ") + account_.user + text("11045", " can not log in."));
@@ -181,7 +179,7 @@ void FtpLogin::onLoggedIn()
     dl_.blnPasvDone = false;
     dl_.intFTPState = 230;
     if (UsePASV)
-        send(Command::Pasv, "PASV");
+        send(Command::Pasv, isIpv6Control(host_.controlLocalAddress()) ? "EPSV" : "PASV");
     else if (!listenActive())
         failDataConnection();
 }
@@ -192,17 +190,19 @@ bool FtpLogin::listenActive()
     if (dl_.blnPortSent && dl_.sngDataPort != 0 && host_.listenForData(dl_.sngDataPort))
         return true;
     const QHostAddress local = host_.controlLocalAddress();
+    const bool extended = isIpv6Control(local);
     const quint16 first = FindPort(random_);
     const int firstLow = first - activePortHigh * 256 - activePortLowFirst;
     for (int i = 0; i < activePortLowCount; ++i) {
         const auto port = quint16(activePortHigh * 256 + activePortLowFirst + (firstLow + i) % activePortLowCount);
-        const auto argument = ftpPortArgument(local, port);
+        const auto argument = extended ? std::optional<QByteArray>(ftpEprtArgument(local, port))
+                                       : ftpPortArgument(local, port);
         if (!argument)
             return false;
         if (!host_.listenForData(port))
             continue;
         dl_.sngDataPort = port;
-        send(Command::Port, "PORT", QString::fromLatin1(*argument));
+        send(Command::Port, extended ? "EPRT" : "PORT", QString::fromLatin1(*argument));
         send(Command::Type, "TYPE", QStringLiteral("I"));
         dl_.blnPortSent = true;
         return true;
@@ -210,13 +210,13 @@ bool FtpLogin::listenActive()
     return false;
 }
 
-void FtpLogin::onPassive()
+void FtpLogin::onPassive(bool extended)
 {
     if (dl_.intFTPState == 227 || dl_.blnPasvDone) {
         host_.refusePassive(text("11036", "FTP Server could not build PASV Mode data connection!  Try Non-PASV mode!"));
         return;
     }
-    const auto port = ftpPassivePort(dl_.strFTPReply);
+    const auto port = extended ? ftpExtendedPassivePort(dl_.strFTPReply) : ftpPassivePort(dl_.strFTPReply);
     if (!port) {
         failDataConnection();
         return;

@@ -4,6 +4,7 @@
 // drive the login, the data connection and the end of the transfer. The window supplies
 // sockets, file, timers and controls through FtpLoginHost, so tests can drive it directly.
 
+#include "engine/downloadstate.h"
 #include "engine/ftpreply.h"
 
 #include <QByteArray>
@@ -13,8 +14,6 @@
 #include <deque>
 #include <limits>
 #include <random>
-
-struct DownloadState;
 
 namespace engine {
 
@@ -33,19 +32,21 @@ public:
     // intTimeLeft := Timeout and the countdown on; the countdown off and its label hidden.
     virtual void armCountdown() = 0;
     virtual void stopCountdown() = 0;
-    // The greeting came: Stop may be used.
+    // The greeting came: the login runs.
     virtual void loginStarted() = 0;
     // Logged in: the URL box shows the URL.
     virtual void loggedIn() = 0;
     virtual void setPauseEnabled(bool enabled) = 0;
 
-    // Active mode: the control connection's local address, and listening for the server's
-    // data connection on a port (false when the port cannot be taken).
+    // The control connection's local address: its family chooses PORT and PASV (IPv4) or EPRT
+    // and EPSV (IPv6); active mode announces it.
     virtual QHostAddress controlLocalAddress() = 0;
+    // Active mode: listens for the server's data connection on a port (false when the port
+    // cannot be taken).
     virtual bool listenForData(quint16 port) = 0;
     // Passive mode: connects the data connection to the control connection's peer.
     virtual void connectData(quint16 port) = 0;
-    // A second 227 in one login: tells the user and closes the control connection.
+    // A second passive reply in one login: tells the user and closes the control connection.
     virtual void refusePassive(const QString& message) = 0;
 
     // Opens the target at segment 0's write position; false (with a status shown) on failure.
@@ -60,15 +61,8 @@ public:
     virtual qint64 receivedBytes() = 0;
     // Every byte is written: completion now.
     virtual void completeTransfer() = 0;
-    // The transfer ended short: log in again and continue with REST.
+    // The transfer ended short, or the file must start over: log in again and continue with REST.
     virtual void resumeTransfer() = 0;
-};
-
-// Per-download state of the window's control connection.
-struct FtpRun {
-    qint64 receivedAtConnect = 0;
-    int closesWithoutProgress = 0;
-    quint64 reconnectTicket = 0;   // a scheduled reconnect runs only while this still matches
 };
 
 // Who logs in and what is fetched, as the URL gave them (percent-encoded).
@@ -107,7 +101,7 @@ private:
     Command answered(int code);
     void onGreeting();
     void onLoggedIn();
-    void onPassive();
+    void onPassive(bool extended);
     void onReadyForRestart();
     void retrieve();
     void onOpening();

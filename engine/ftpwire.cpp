@@ -91,6 +91,31 @@ std::optional<quint16> ftpPassivePort(QByteArrayView reply)
     return port > 0 ? std::optional<quint16>(quint16(port)) : std::nullopt;
 }
 
+std::optional<quint16> ftpExtendedPassivePort(QByteArrayView reply)
+{
+    const qsizetype open = reply.indexOf('(');
+    const qsizetype close = open < 0 ? -1 : reply.indexOf(')', open);
+    if (close < 0)
+        return std::nullopt;
+    const QByteArrayView inside = reply.sliced(open + 1, close - open - 1);
+    if (inside.size() < 5)
+        return std::nullopt;
+    const char delimiter = inside[0];
+    const QList<QByteArray> fields = inside.toByteArray().split(delimiter);
+    // d d d port d: five fields, the first three and the last empty.
+    if (fields.size() != 5 || !fields[0].isEmpty() || !fields[4].isEmpty())
+        return std::nullopt;
+    const auto port = plainNumber(fields[3], 65535);
+    return port && *port > 0 ? std::optional<quint16>(quint16(*port)) : std::nullopt;
+}
+
+bool isIpv6Control(const QHostAddress& localAddress)
+{
+    bool isV4 = false;
+    localAddress.toIPv4Address(&isV4);
+    return !isV4 && localAddress.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
 quint16 FindPort(std::mt19937& random)
 {
     std::uniform_int_distribution<int> low(activePortLowFirst, activePortLowFirst + activePortLowCount - 1);
@@ -106,6 +131,13 @@ std::optional<QByteArray> ftpPortArgument(const QHostAddress& address, quint16 p
     return QByteArray::number(ip >> 24) + ',' + QByteArray::number((ip >> 16) & 0xff) + ','
         + QByteArray::number((ip >> 8) & 0xff) + ',' + QByteArray::number(ip & 0xff) + ','
         + QByteArray::number(port >> 8) + ',' + QByteArray::number(port & 0xff);
+}
+
+QByteArray ftpEprtArgument(const QHostAddress& address, quint16 port)
+{
+    QHostAddress plain = address;
+    plain.setScopeId({});
+    return "|2|" + plain.toString().toLatin1() + '|' + QByteArray::number(port) + '|';
 }
 
 FtpRestart ftpRollBack(qint64 writePosition, qint64 rollback)

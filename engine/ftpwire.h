@@ -22,6 +22,12 @@ QByteArray ftpTranscriptLine(QByteArrayView line);
 std::optional<qint64> ftpSizeFromOpening(QByteArrayView reply);
 // The data port named by a 227 reply (h1,h2,h3,h4,p1,p2); the address in it is not used.
 std::optional<quint16> ftpPassivePort(QByteArrayView reply);
+// The data port named by a 229 reply, "(|||port|)" with any delimiter (RFC 2428).
+std::optional<quint16> ftpExtendedPassivePort(QByteArrayView reply);
+
+// A control connection over IPv6: PORT and PASV cannot name its addresses, EPRT and EPSV are
+// used instead (RFC 2428). An IPv4 address written as IPv6 counts as IPv4.
+bool isIpv6Control(const QHostAddress& localAddress);
 
 // Active data ports: 12 * 256 + k for k from 6 to 139, announced as the bytes 12 and k.
 inline constexpr int activePortHigh = 12;
@@ -31,6 +37,8 @@ inline constexpr int activePortLowCount = 134;
 quint16 FindPort(std::mt19937& random);
 // "h1,h2,h3,h4,p1,p2" for an IPv4 address; nullopt for any other address.
 std::optional<QByteArray> ftpPortArgument(const QHostAddress& address, quint16 port);
+// "|2|address|port|" for an IPv6 address.
+QByteArray ftpEprtArgument(const QHostAddress& address, quint16 port);
 
 // Segment 0 of a resumed FTP download moved back by rollback bytes, never before offset 0.
 struct FtpRestart {

@@ -125,6 +125,7 @@ HttpReply parseHttpReply(QByteArrayView header)
     if (!statusLine.startsWith("HTTP/"))
         return reply;
     reply.status = GetStatusCode(statusLine);
+    reply.statusLine = QString::fromLatin1(statusLine);
     if (const QByteArray length = GetHeaderValue(header, "Content-Length"); !length.isEmpty())
         reply.contentLength = parseSize(length);
     if (const QByteArray range = GetHeaderValue(header, "Content-Range"); !range.isEmpty())

@@ -40,6 +40,7 @@ struct ContentRange {
 // What the engine looks at in a reply header.
 struct HttpReply {
     int status = 0;   // 0: no readable status line
+    QString statusLine;   // as the server wrote it, for a status the download has no text of its own for
     std::optional<qint64> contentLength;
     std::optional<ContentRange> contentRange;
     QString location;

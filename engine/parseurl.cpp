@@ -1,6 +1,6 @@
 #include "engine/parseurl.h"
 
-#include "engine/frontend.h"
+#include "engine/downloadstate.h"
 
 namespace {
 
@@ -48,6 +48,13 @@ QString withoutSchemeAndWrapper(const QString& url)
 
 void splitHostPort(const QString& hostPort, int defaultPort, QString& server, int& port)
 {
+    // [address]:port, the form a URL gives an IPv6 address.
+    if (const auto close = hostPort.indexOf(u']'); hostPort.startsWith(u'[') && close > 0) {
+        server = hostPort.mid(1, close - 1);
+        const QString rest = hostPort.mid(close + 1);
+        port = rest.startsWith(u':') ? portNumber(rest.mid(1)) : rest.isEmpty() ? defaultPort : 0;
+        return;
+    }
     const auto colon = hostPort.indexOf(u':');
     if (colon >= 0) {
         server = hostPort.left(colon);
@@ -78,7 +85,7 @@ qsizetype authorityEnd(const QString& s, bool http)
 
 } // namespace
 
-ParsedUrl ParseURL(const QString& url)
+ParsedUrl ParseURL(const QString& url, const std::vector<engine::SavedLogin>& logins)
 {
     ParsedUrl parsed;
     if (hasControlCharacter(url)) {
@@ -122,7 +129,7 @@ ParsedUrl ParseURL(const QString& url)
     file.replace(u' ', QLatin1String("%20"));
 
     QString savedUser, savedPassword;
-    FindLogin(server.trimmed(), savedUser, savedPassword);
+    FindLogin(server.trimmed(), savedUser, savedPassword, logins);
     if (!savedUser.isEmpty() || !savedPassword.isEmpty()) {
         user = savedUser;
         password = savedPassword;
@@ -140,11 +147,12 @@ ParsedUrl ParseURL(const QString& url)
     return parsed;
 }
 
-void FindLogin(const QString& server, QString& user, QString& password)
+void FindLogin(const QString& server, QString& user, QString& password,
+    const std::vector<engine::SavedLogin>& logins)
 {
     user.clear();
     password.clear();
-    for (const engine::SavedLogin& login : engine::frontEnd().savedLogins()) {
+    for (const engine::SavedLogin& login : logins) {
         if (login.server == server) {
             user = login.user;
             password = login.password;
@@ -168,4 +176,16 @@ QString displayUrl(const QString& url)
             shown.replace(colon + 1, at - colon - 1, QLatin1String("***"));
     }
     return shown;
+}
+
+void DownloadRecord::setParsedUrl(const ParsedUrl& parsed)
+{
+    strServer = parsed.strServer;
+    strFile = parsed.strFile;
+    strUserName = parsed.strUserName;
+    strPassword = parsed.strPassword;
+    intPort = parsed.intPort;
+    strFilePath = parsed.strFilePath;
+    HTTPMODE = parsed.HTTPMODE;
+    FTPMODE = parsed.FTPMODE;
 }

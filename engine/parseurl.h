@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/frontend.h"
+
 #include <QString>
+
+#include <vector>
 
 // The parts of a download URL that a download window works with.
 struct ParsedUrl {
@@ -17,12 +21,14 @@ struct ParsedUrl {
 };
 
 // Splits an http:// or ftp:// URL (also one wrapped in a res:// error page or a local path).
-// Everything that is not http:// takes the FTP branch. A saved login for the server
-// replaces the URL's user and password. Refuses URLs holding control characters.
-ParsedUrl ParseURL(const QString& url);
+// Everything that is not http:// takes the FTP branch. A saved login for the server (one of
+// logins) replaces the URL's user and password. Refuses URLs holding control characters. A
+// host in brackets is an IPv6 address.
+ParsedUrl ParseURL(const QString& url, const std::vector<engine::SavedLogin>& logins);
 
 // The first saved login whose server equals `server` (case-sensitive); both empty when none.
-void FindLogin(const QString& server, QString& user, QString& password);
+void FindLogin(const QString& server, QString& user, QString& password,
+    const std::vector<engine::SavedLogin>& logins);
 
 // The URL as a window may show it: a password given in the URL becomes "***".
 QString displayUrl(const QString& url);

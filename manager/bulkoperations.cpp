@@ -45,16 +45,6 @@ QString fromScheme(const QString& url, QLatin1StringView scheme)
     return at < 0 ? url : url.mid(at);
 }
 
-bool isRunningInAWindow(const engine::RowHandle& row)
-{
-    for (int i = 0; i < DownloadFormCount; ++i) {
-        const frmDownload& window = DownloadForms(i);
-        if (window.isDownloadRunning() && window.lstItem == row)
-            return true;
-    }
-    return false;
-}
-
 struct Restart {
     QString url;
     QString savePath;
@@ -67,25 +57,22 @@ struct Restart {
 void PauseAllDownloads(QWidget* mainWindow, const std::function<bool()>& stopped)
 {
     walkWindows(true, stopped, [](frmDownload& window) {
-        if (window.tmrUpdate.isActive())
-            window.Pause_Resume();
+        if (window.phase() == engine::DownloadPhase::Transferring)
+            window.Pause();
     });
     RefreshAll(mainWindow);
 }
 
 void ResumeAllDownloads(QWidget* mainWindow, const std::function<bool()>& stopped)
 {
-    walkWindows(true, stopped, [](frmDownload& window) {
-        if (!window.tmrUpdate.isActive())
-            window.Pause_Resume();
-    });
+    walkWindows(true, stopped, [](frmDownload& window) { window.Resume(); });
     RefreshAll(mainWindow);
 }
 
 void StopAllDownloads(QWidget* mainWindow)
 {
     walkWindows(false, {}, [](frmDownload& window) {
-        if (window.tmrUpdate.isActive())
+        if (window.phase() == engine::DownloadPhase::Transferring)
             window.StopMe();
     });
     RefreshAll(mainWindow);
@@ -111,7 +98,7 @@ void ReDownloadSelected(const DownloadListView& queue)
         if (url.isEmpty())
             break;
         const QString savePath = row->cell(1);
-        if (!QDir::isAbsolutePath(savePath) || isRunningInAWindow(row))
+        if (!QDir::isAbsolutePath(savePath) || isRowDownloading(row))
             continue;
         restarts.push_back({url, savePath, index + 1, row});
     }

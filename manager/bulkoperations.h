@@ -13,9 +13,9 @@ class QWidget;
 // Each walks the 51 windows in index order and leaves all of them loaded; Pause All and Resume
 // All let events run around each window and end the walk early once stopped() is true (the
 // program began shutting down in those events). mainWindow is refreshed afterwards.
+// Pause All and Stop All act on the downloads that transfer; Resume All resumes the paused ones
+// and leaves every other window alone.
 void PauseAllDownloads(QWidget* mainWindow, const std::function<bool()>& stopped = {});
-// Acts on the windows whose progress timer is not running: resumes paused and stopped downloads,
-// and pauses one that is still connecting.
 void ResumeAllDownloads(QWidget* mainWindow, const std::function<bool()>& stopped = {});
 void StopAllDownloads(QWidget* mainWindow);
 

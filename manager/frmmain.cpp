@@ -22,6 +22,7 @@
 #include "shared/tray.h"
 #include "shared/utilities.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -103,7 +104,8 @@ frmMain::~frmMain()
 
 void frmMain::createControls(std::unique_ptr<platform::ui::TrayBackend> trayBackend)
 {
-    setWindowIcon(programIcon());
+    // Every window and tray entry of the program shows its icon, the download windows' too.
+    QApplication::setWindowIcon(programIcon());
     auto* stage = new QWidget(this);
     stage->setFixedSize(StageSize);
     setCentralWidget(stage);

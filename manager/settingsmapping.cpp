@@ -240,6 +240,10 @@ std::optional<std::vector<StoredValue>> SettingsToStore(const SettingsForm& form
 
     Checker check(invalid);
     // The boxes in the order of their tabs, so the first one the user meets is named.
+    // A proxy without a server would send every HTTP download nowhere.
+    if (form.useProxy && form.proxyServer.trimmed().isEmpty())
+        check.fail("txtProxyServer", QStringLiteral("\"Server\" of the proxy settings must name the proxy server while "
+                                                    "\"Use Proxy Server\" is on."));
     check.whole(form.proxyPort, std::numeric_limits<quint16>::max(), "txtProxyPort", QStringLiteral("Port"));
     const std::string rollback
         = check.scaled(form.rollback, bytesPerKB, std::numeric_limits<qint32>::max(), "txtRollback", QStringLiteral("Rollback"));

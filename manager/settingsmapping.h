@@ -80,7 +80,8 @@ struct InvalidBox {
 };
 
 // The 48 values in the order they are written. Nothing when a number box holds no number or one
-// out of its range (invalid then names the first such box), or when the password cannot be sealed.
+// out of its range, when the proxy is on without a server (invalid then names the first such
+// box), or when the password cannot be sealed.
 std::optional<std::vector<StoredValue>> SettingsToStore(const SettingsForm& form, InvalidBox& invalid);
 
 // Writes the values one by one; a failing write does not stop the others. False when one failed.

@@ -1,7 +1,6 @@
 #include "manager/totalrate.h"
 
 #include "engine/downloadforms.h"
-#include "engine/frmdownload.h"
 #include "shared/language.h"
 
 QString formatRateNumber(float kiloBytesPerSecond)
@@ -26,5 +25,5 @@ void TotalRate::update(int queueRowCount)
         return;
     total_ = 0;
     for (int i = 0; i < DownloadFormCount; ++i)
-        total_ += float(DownloadForms(i).intTransferRate);
+        total_ += float(TransferRate(i));
 }

@@ -98,7 +98,8 @@ platform::ui::TrayIconData Tray::iconData() const
 
 void hideToTray(QWidget& window, Tray& tray, bool trayAvailable)
 {
-    if (trayAvailable) {
+    // An entry without a picture cannot be seen, let alone clicked.
+    if (trayAvailable && !tray.TrayImage().isNull()) {
         tray.Show(true);
         window.hide();
     } else {

@@ -72,6 +72,6 @@ private:
     std::chrono::steady_clock::time_point lockedUntil_{};
 };
 
-// Hides window to tray, or minimises it where the desktop has no notification area, so that
-// the window can always be reached again.
+// Hides window to tray, or minimises it where the desktop has no notification area or the
+// tray has no picture to show, so that the window can always be reached again.
 void hideToTray(QWidget& window, Tray& tray, bool trayAvailable = platform::ui::trayAvailable());

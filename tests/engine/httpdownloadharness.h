@@ -8,28 +8,33 @@
 #include "engine/parseurl.h"
 #include "shared/cregister.h"
 #include "shared/modsettings.h"
-#include "tests/engine/fakefrontend.h"
+#include "tests/support/fakefrontend.h"
 
 #include <QTemporaryDir>
 
 #include <limits>
 #include <memory>
 
+// The download settings the engine tests start from: one connection, no retries, no proxy.
+inline void useTestDownloadSettings()
+{
+    engine::useSegmentCount(0);
+    Rollback = 4096;
+    Timeout = 60;
+    Retry = false;
+    Retries = 0;
+    StopResume = false;
+    TimeResume = 60;
+    UseProxy = false;
+    LoginProxy = false;
+    UsePass = false;
+}
+
 class HttpDownloadHarness {
 public:
     HttpDownloadHarness()
     {
-        Segment = 0;
-        useSegments(0);
-        Rollback = 4096;
-        Timeout = 60;
-        Retry = false;
-        Retries = 0;
-        StopResume = false;
-        TimeResume = 60;
-        UseProxy = false;
-        LoginProxy = false;
-        UsePass = false;
+        useTestDownloadSettings();
         Downloads = 0;
         AllBytes = 0;
         setRegistry("PromptDone", "0");
@@ -57,7 +62,7 @@ public:
         w.beginNewDownload();
         w.applySkinOnMe();
         w.lstItem = front.addQueueRow(1, {target, "0%", "N/A", "N/A", "N/A", url});
-        w.setParsedUrl(ParseURL(url));
+        w.setParsedUrl(ParseURL(url, front.logins));
         w.strSaveTo = target;
         w.strURL = url;
         w.showURL(url);

@@ -5,8 +5,8 @@
 #include "platform/ui/skinlabel.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
-#include "tests/engine/downloadtesthelpers.h"
-#include "tests/engine/fakefrontend.h"
+#include "tests/support/downloadtesthelpers.h"
+#include "tests/support/fakefrontend.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -77,7 +77,7 @@ frmDownload& tst_DownloadWindow::prepare(const QString& url, const QString& targ
     window.beginNewDownload();
     window.applySkinOnMe();
     window.lstItem = front_->addQueueRow(1, {target, "0%", "N/A", "N/A", "N/A", url});
-    window.setParsedUrl(ParseURL(url));
+    window.setParsedUrl(ParseURL(url, front_->logins));
     window.strSaveTo = target;
     window.strURL = url;
     window.show();
@@ -331,7 +331,7 @@ void tst_DownloadWindow::closeConnectionsStopsTimers()
     QVERIFY(!window.tmrUpdate.isActive() && !window.tmrUpdate2.isActive());
     QCOMPARE(window.lblTransferRate->text(), QStringLiteral("0 Bytes/Second"));
     QVERIFY(!window.dl.intFileNum[0]);   // FTP closes its file with the connections
-    QCOMPARE(window.wsHTTP[0]->state(), platform::net::SocketState::Closed);
+    QCOMPARE(window.wsFTPControl.state(), platform::net::SocketState::Closed);
 }
 
 void tst_DownloadWindow::hideAndRestore()

@@ -1,5 +1,5 @@
 #include "engine/frmexist.h"
-#include "fakefrontend.h"
+#include "tests/support/fakefrontend.h"
 #include "platform/ui/skin.h"
 #include "shared/modsettings.h"
 #include "tests/support/testenvironment.h"

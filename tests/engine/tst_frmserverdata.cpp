@@ -1,5 +1,5 @@
 #include "engine/frmserverdata.h"
-#include "fakefrontend.h"
+#include "tests/support/fakefrontend.h"
 #include "tests/support/testenvironment.h"
 
 #include <QApplication>

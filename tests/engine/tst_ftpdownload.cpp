@@ -3,9 +3,10 @@
 
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
-#include "tests/engine/fakeftpserver.h"
+#include "tests/support/fakeftpserver.h"
 #include "tests/engine/httpdownloadharness.h"
 #include "tests/peers/testfiles.h"
+#include "tests/support/readwholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QFile>
@@ -32,12 +33,6 @@ QByteArray story(const frmDownload& window)
         .toUtf8();
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class tst_FtpDownload : public QObject {
@@ -52,8 +47,10 @@ private slots:
     void statusTexts_data();
     void statusTexts();
     void refusedLoginIsNotRepeated();
-    void silentServerTimesOutAndRetries();
+    void countdownRunsFromTheLogin();
+    void refusedConnectionToldOnce();
     void pauseAndResumeWithRest();
+    void pausedDuringLoginCanBeResumed();
     void passwordNeverShown();
     void timeLeftWhileSizeUnknown_data();
     void timeLeftWhileSizeUnknown();
@@ -163,7 +160,7 @@ void tst_FtpDownload::downloadsWhole()
     frmDownload& window = h_->start(server.url("pub/f.bin"), target);
 
     QTRY_VERIFY2_WITH_TIMEOUT(h_->completed(), story(window).constData(), transferTimeout);
-    QCOMPARE(readFile(target), script.file);
+    QCOMPARE(readWholeFile(target), script.file);
     QCOMPARE(window.intRecievedBytes, fileSize);
     const QStringList restSeen = server.commands.filter("REST");
     QCOMPARE(restSeen.size(), restarts.size());
@@ -255,22 +252,64 @@ void tst_FtpDownload::refusedLoginIsNotRepeated()
     QVERIFY(!window.tmrTimeOut.isActive());
 }
 
-void tst_FtpDownload::silentServerTimesOutAndRetries()
+void tst_FtpDownload::countdownRunsFromTheLogin()
 {
     Timeout = 1;
     Retry = true;
     Retries = 1;
     FakeFtpScript script;
-    script.silent = true;
+    script.silentAfterLogin = true;
     FakeFtpServer server(script);
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
-    QVERIFY(window.tmrTimeOut.isActive());
+    // Nothing is timed before the server's 230.
+    QVERIFY(!window.tmrTimeOut.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(window.tmrTimeOut.isActive(), transferTimeout);
     // Retries + 1 restarts, then the countdown gives up.
     QTRY_COMPARE_WITH_TIMEOUT(server.sessionCount(), 3, transferTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!window.tmrTimeOut.isActive(), transferTimeout);
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Connection has timed out."));
     QCOMPARE(h_->row().cell(5), QStringLiteral("Connection has timed out."));
     QCOMPARE(server.sessionCount(), 3);
+}
+
+void tst_FtpDownload::refusedConnectionToldOnce()
+{
+    using platform::ui::Answer;
+    Timeout = 1;
+    Retry = true;
+    Retries = 3;
+    const QString refused = QStringLiteral("Connection refused");
+
+    // Refused before any login: one box, the row says why, and nothing retries it.
+    {
+        FakeFtpServer gone(FakeFtpScript{});
+        const QString url = gone.url("f.bin");
+        gone.refuseNewConnections();
+        prompts_->answer(Answer::Ok);
+        frmDownload& window = h_->start(url, h_->path("f.bin"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, transferTimeout);
+        QCOMPARE(h_->row().cell(5), refused);
+        QVERIFY(!window.isDownloadRunning());
+        QVERIFY(!window.tmrTimeOut.isActive());
+        QCOMPARE(prompts_->asked().size(), std::size_t(1));
+        QVERIFY(prompts_->asked()[0].text.startsWith("Error was occurred.\r\n"));
+        QVERIFY(prompts_->asked()[0].text.endsWith(refused));
+    }
+
+    // The server went away after a login: every retry meets the refusal, which is told once.
+    FakeFtpScript script;
+    script.silentAfterLogin = true;
+    FakeFtpServer server(script);
+    h_->front.queue.clear();
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.tmrTimeOut.isActive(), transferTimeout);
+    server.refuseNewConnections();
+    prompts_->answer(Answer::Ok);
+    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(5), refused, transferTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.tmrTimeOut.isActive(), 4 * transferTimeout);
+    QCOMPARE(window.dl.intRetryCount, qint16(4));
+    QCOMPARE(prompts_->asked().size(), std::size_t(2));
+    QCOMPARE(server.sessionCount(), 1);
 }
 
 void tst_FtpDownload::pauseAndResumeWithRest()
@@ -294,9 +333,25 @@ void tst_FtpDownload::pauseAndResumeWithRest()
 
     window.Pause_Resume();
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
-    QCOMPARE(readFile(target), script.file);
+    QCOMPARE(readWholeFile(target), script.file);
     QCOMPARE(server.commands.filter("REST"),
         (QStringList{"REST 0", QStringLiteral("REST %1").arg(std::max<qint64>(paused + 1 - 8191, 0))}));
+}
+
+void tst_FtpDownload::pausedDuringLoginCanBeResumed()
+{
+    // Between the restart request and the opening reply the login holds Pause off; a pause made
+    // then (by "Pause All" or the stall timer) must leave a Resume that can be pressed.
+    FakeFtpScript script;
+    script.retrReply = "450 Requested file action not taken.\r\n";
+    FakeFtpServer server(script);
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(server.commands.contains("RETR f.bin"), transferTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.cmdPause->isEnabled(), transferTimeout);
+    window.Pause_Resume();
+    QVERIFY(window.isPaused());
+    QVERIFY(window.cmdPause->isEnabled());
+    QCOMPARE(window.cmdPause->text(), window.strCapResume);
 }
 
 void tst_FtpDownload::passwordNeverShown()
@@ -364,8 +419,8 @@ void tst_FtpDownload::resumeOfLongerLocalFileStartsOver()
     QVERIFY(makeTestFile(target, localSize, 12));
     frmDownload& window = h_->start(server.url("f.bin"), target, -1);
     QTRY_VERIFY2_WITH_TIMEOUT(h_->completed(), story(window).constData(), transferTimeout);
-    QCOMPARE(readFile(target).size(), fileSize);
-    QVERIFY(readFile(target) == script.file);
+    QCOMPARE(readWholeFile(target).size(), fileSize);
+    QVERIFY(readWholeFile(target) == script.file);
     QCOMPARE(server.commands.filter("REST").last(), QStringLiteral("REST 0"));
 }
 

@@ -1,4 +1,3 @@
-#include "engine/frmdownload.h"
 #include "engine/ftplogin.h"
 #include "shared/modsettings.h"
 #include "tests/support/testenvironment.h"
@@ -75,6 +74,8 @@ private slots:
     void freshActiveDownload();
     void activePortRetriedWhenTaken();
     void activeModeWithoutPortFails();
+    void ipv6ControlUsesExtendedCommands_data();
+    void ipv6ControlUsesExtendedCommands();
     void resumedDownloadRestartsBeforeFileEnd_data();
     void resumedDownloadRestartsBeforeFileEnd();
     void reconnectRestartsAtWritePosition();
@@ -193,14 +194,42 @@ void tst_FtpLogin::activeModeWithoutPortFails()
     QCOMPARE(host_->status, QString("Could Not Establish Data Connection"));
     QCOMPARE(dl_->intFTPState, qint16(425));
     QVERIFY(host_->sent().filter("PORT").isEmpty());
+}
 
-    // A control connection over IPv6 has no address PORT could name.
-    init();
-    UsePASV = false;
-    host_->localAddress = QHostAddress("::1");
+void tst_FtpLogin::ipv6ControlUsesExtendedCommands_data()
+{
+    QTest::addColumn<bool>("passive");
+    QTest::addColumn<QString>("localAddress");
+    QTest::addColumn<QString>("dataCommand");
+    QTest::newRow("active over IPv6") << false << "::1" << "EPRT |2|::1|{port}|";
+    QTest::newRow("passive over IPv6") << true << "::1" << "EPSV";
+    QTest::newRow("active over IPv4 written as IPv6") << false << "::ffff:127.0.0.1" << "PORT 127,0,0,1,12,{low}";
+}
+
+void tst_FtpLogin::ipv6ControlUsesExtendedCommands()
+{
+    QFETCH(bool, passive);
+    QFETCH(QString, localAddress);
+    QFETCH(QString, dataCommand);
+    UsePASV = passive;
+    host_->localAddress = QHostAddress(localAddress);
     login();
     ftp_->received(greetingToLoggedIn);
-    QCOMPARE(host_->rowStatus, QString("Could Not Establish Data Connection"));
+    const QString expected = QString(dataCommand)
+                                 .replace("{port}", QString::number(dl_->sngDataPort))
+                                 .replace("{low}", QString::number(dl_->sngDataPort - 3072));
+    QCOMPARE(host_->sent().value(2), expected);
+    if (passive) {
+        ftp_->received("229 Entering Extended Passive Mode (|||6446|)\r\n");
+        QVERIFY(host_->log.contains("connect data 6446"));
+        QCOMPARE(host_->sent().value(3), QStringLiteral("TYPE I"));
+        // A second passive reply in one login is refused, as a second 227 is.
+        ftp_->received("229 Entering Extended Passive Mode (|||6447|)\r\n");
+        QVERIFY(host_->log.last().startsWith("refuse passive"));
+    } else {
+        QVERIFY(host_->log.contains(QStringLiteral("listen %1").arg(dl_->sngDataPort)));
+        QCOMPARE(host_->sent().value(3), QStringLiteral("TYPE I"));
+    }
 }
 
 void tst_FtpLogin::resumedDownloadRestartsBeforeFileEnd_data()
@@ -256,7 +285,7 @@ void tst_FtpLogin::splitAndMergedRepliesHandledOnce()
     ftp_->received("\n200 ok\r\n350 ok\r\n");
     QCOMPARE(host_->sent(), (QStringList{"USER anonymous", "PASS guest@example.com", "PASV", "TYPE I", "REST 0",
                                          "RETR pub/f.zip"}));
-    QCOMPARE(host_->log.count("countdown"), 2);   // greeting and login
+    QCOMPARE(host_->log.count("countdown"), 1);   // from the login on
     QCOMPARE(host_->log.filter("connect data").size(), 1);
 }
 

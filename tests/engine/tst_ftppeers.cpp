@@ -51,6 +51,8 @@ private slots:
     void pauseAndResumeWithRest_data();
     void pauseAndResumeWithRest();
     void resumesExistingFile();
+    void ipv6ControlConnection_data();
+    void ipv6ControlConnection();
 
 private:
     // Starts the server and returns the URL of name on it.
@@ -189,6 +191,35 @@ void tst_FtpPeers::resumesExistingFile()
     QCOMPARE(sha256OfFile(target), sha256OfFile(root_ + "/small.bin"));
     // The window starts 4096 before the end (position 995,905) and the login moves back 4096 more.
     QCOMPARE(restarts(window), QList<qint64>{1000000 - 2 * 4096 + 1});
+}
+
+void tst_FtpPeers::ipv6ControlConnection_data()
+{
+    QTest::addColumn<bool>("passive");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("active") << false << "EPRT |2|::1|";
+    QTest::newRow("passive") << true << "EPSV";
+}
+
+void tst_FtpPeers::ipv6ControlConnection()
+{
+    // PORT and PASV can name only IPv4 addresses; over IPv6 the data connection takes EPRT or EPSV.
+    QFETCH(bool, passive);
+    QFETCH(QString, command);
+    UsePASV = passive;
+    auto ftp = std::make_unique<PyftpdlibPeer>(PyftpdlibOptions{.root = root_, .host = QStringLiteral("::1")});
+    QVERIFY_PEER(*ftp);
+    const QString url = ftp->url("/small.bin");
+    peer_ = std::move(ftp);
+    const QString target = h_->path("small.bin");
+    frmDownload& window = h_->start(url, target);
+
+    QTRY_VERIFY2_WITH_TIMEOUT(h_->completed(), qPrintable(window.lblStatus->text() + " | " + window.dl.strTranscript),
+        transferTimeout);
+    QCOMPARE(sha256OfFile(target), sha256OfFile(root_ + "/small.bin"));
+    QVERIFY2(window.dl.strTranscript.contains("\n" + command), qPrintable(window.dl.strTranscript));
+    QVERIFY(!window.dl.strTranscript.contains("PORT ") && !window.dl.strTranscript.contains("PASV"));
+    QCOMPARE(window.wsFTPControl.peerAddress(), QHostAddress(QHostAddress::LocalHostIPv6));
 }
 
 QUENMAR_TEST_MAIN(tst_FtpPeers)

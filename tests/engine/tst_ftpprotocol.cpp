@@ -180,13 +180,20 @@ void tst_FtpProtocol::passivePort_data()
     QTest::newRow("letters") << QByteArray("227 Entering Passive Mode (a,b,c,d,e,f).\r\n") << -1;
     QTest::newRow("unclosed") << QByteArray("227 Entering Passive Mode (127,0,0,1,4,1\r\n") << -1;
     QTest::newRow("nothing") << QByteArray("227 \r\n") << -1;
+    // RFC 2428: only the port, between delimiters.
+    QTest::newRow("229") << QByteArray("229 Entering Extended Passive Mode (|||6446|)\r\n") << 6446;
+    QTest::newRow("229, other delimiter") << QByteArray("229 Entering Extended Passive Mode (!!!1025!)\r\n") << 1025;
+    QTest::newRow("229 naming an address, not used")
+        << QByteArray("229 Entering Extended Passive Mode (|2|::1|6446|)\r\n") << 6446;
+    QTest::newRow("229 port too large") << QByteArray("229 Entering Extended Passive Mode (|||65536|)\r\n") << -1;
+    QTest::newRow("229 unclosed") << QByteArray("229 Entering Extended Passive Mode (|||6446|\r\n") << -1;
 }
 
 void tst_FtpProtocol::passivePort()
 {
     QFETCH(QByteArray, reply);
     QFETCH(int, port);
-    const auto parsed = engine::ftpPassivePort(reply);
+    const auto parsed = reply.startsWith("229") ? engine::ftpExtendedPassivePort(reply) : engine::ftpPassivePort(reply);
     QCOMPARE(parsed ? int(*parsed) : -1, port);
 }
 
@@ -199,7 +206,8 @@ void tst_FtpProtocol::portArgument_data()
     QTest::newRow("worked example") << "10.0.0.5" << 3078 << QByteArray("10,0,0,5,12,6");
     QTest::newRow("loopback, last port") << "127.0.0.1" << 3211 << QByteArray("127,0,0,1,12,139");
     QTest::newRow("mapped IPv4") << "::ffff:127.0.0.1" << 3100 << QByteArray("127,0,0,1,12,28");
-    QTest::newRow("IPv6 cannot be announced") << "::1" << 3100 << QByteArray();
+    QTest::newRow("IPv6 takes EPRT") << "::1" << 3100 << QByteArray("|2|::1|3100|");
+    QTest::newRow("IPv6 with a scope") << "fe80::1%2" << 3211 << QByteArray("|2|fe80::1|3211|");
 }
 
 void tst_FtpProtocol::portArgument()
@@ -207,7 +215,11 @@ void tst_FtpProtocol::portArgument()
     QFETCH(QString, address);
     QFETCH(int, port);
     QFETCH(QByteArray, argument);
-    QCOMPARE(engine::ftpPortArgument(QHostAddress(address), quint16(port)).value_or(QByteArray()), argument);
+    const QHostAddress local(address);
+    QCOMPARE(engine::isIpv6Control(local), argument.startsWith('|'));
+    const auto text = engine::isIpv6Control(local) ? std::optional(engine::ftpEprtArgument(local, quint16(port)))
+                                                   : engine::ftpPortArgument(local, quint16(port));
+    QCOMPARE(text.value_or(QByteArray()), argument);
 }
 
 void tst_FtpProtocol::findPortStaysInRange()

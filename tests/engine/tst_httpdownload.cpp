@@ -1,6 +1,7 @@
 // Downloads from real servers on loopback: nginx (ranges), python's http.server (no ranges) and
 // tinyproxy (proxy with Basic authentication).
 
+#include "engine/httpdownload.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/utilities.h"
@@ -123,7 +124,7 @@ void tst_HttpDownload::serverWithoutRanges()
     QCOMPARE(fileSha(h_->path("file.bin")), fileSha(root_->filePath("file.bin")));
     QCOMPARE(window.dl.bytSegCount, quint8(0));
     QCOMPARE(window.lblResume->text(), QStringLiteral("** Resume Supported **"));
-    QVERIFY(!window.dl.http.onPartialReplies);   // 200 to the probe: the transfer ran on wsHTTP
+    QVERIFY(!window.http().onPartialReplies());   // 200 to the probe: the transfer ran on wsHTTP
 }
 
 void tst_HttpDownload::throughAuthenticatingProxy_data()
@@ -216,11 +217,15 @@ void tst_HttpDownload::stopThenResumeKeepsTheFile()
     const qint64 written = QFile(h_->path("file.bin")).size();
     QVERIFY(written > 100000);
 
-    // "Resume All" after a stop opens the file again without cutting it.
+    // A stopped download is not resumed by the Pause button's twin ("Resume All")...
     window.Pause_Resume();
-    QCOMPARE(window.cmdStop->text(), window.strCapStop);
-    QVERIFY(QFile(h_->path("file.bin")).size() >= written);
+    QCOMPARE(window.phase(), engine::DownloadPhase::Stopped);
+    QCOMPARE(window.cmdStop->text(), window.strCapClose);
+    // ...but started again with "Resume" for the existing file, it keeps what it has.
+    h_->start(nginx.url("/slow/file.bin"), h_->path("file.bin"), -1);
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
+    const QString resumedRange = QStringLiteral("range=\"bytes=%1-").arg(written - Rollback - 1);
+    QCOMPARE(nginx.accessLog(4).filter(resumedRange).size(), 1);
     QCOMPARE(fileSha(h_->path("file.bin")), fileSha(root_->filePath("file.bin")));
 }
 
@@ -275,7 +280,7 @@ void tst_HttpDownload::sixSegmentsBeyondFourGiB()
     QCOMPARE(window.cmdPause->text(), window.strCapResume);
     window.dl.lngContentLength = bigSize;
     window.dl.bytSegCount = 6;
-    window.dl.run.planned = true;
+    window.dl.planned = true;
     window.dl.lngSegStart = starts;
     for (int i = 0; i < 6; ++i)
         window.dl.lngSegPos[i] = starts[i + 1] - tail + 1;

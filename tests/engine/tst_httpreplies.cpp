@@ -1,10 +1,11 @@
 // Downloads from a scripted server: replies that are split, merged, wrong, refused, redirected,
 // silent, stalled or dropped; and what completion leaves behind.
 
+#include "engine/httpdownload.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
-#include "tests/engine/downloadtesthelpers.h"
-#include "tests/engine/fakehttpserver.h"
+#include "tests/support/downloadtesthelpers.h"
+#include "tests/support/fakehttpserver.h"
 #include "tests/engine/httpdownloadharness.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
@@ -34,14 +35,16 @@ private slots:
     void redirectChainFollowed();
     void redirectLoopStopped();
     void redirectToHttpsRefused();
+    void statusOutsideTheTableIsRetried();
+    void statusOutsideTheTableFailsWhenRetriesRunOut();
     void silentPeerRetried();
     void retriesRunOut();
     void pauseDuringProbe();
     void stallPausesAndResumes();
     void emptyFileCompletes();
-    void writeFailureFailsTheDownload();
     void completionCountsAndAnnounces();
     void completionClosesWindow();
+    void completionRestoresAMinimisedWindow();
     void endingCancelsPendingReconnect_data();
     void endingCancelsPendingReconnect();
     void windowTakenDuringCompletionMessage();
@@ -275,9 +278,14 @@ void tst_HttpReplies::errorStatuses()
     QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), text, waitLimit);
     QCOMPARE(h_->row().cell(5), text);
     QCOMPARE(h_->row().cell(2), QStringLiteral("0 %"));
-    QVERIFY(!window.cmdPause->isEnabled() && !window.cmdStop->isEnabled());
+    // Failed: not running, so its row can be downloaded again; Stop only closes the window.
+    QCOMPARE(window.phase(), engine::DownloadPhase::Failed);
+    QVERIFY(!window.isDownloadRunning());
+    QVERIFY(!window.cmdPause->isEnabled());
+    QVERIFY(window.cmdStop->isEnabled());
+    QCOMPARE(window.cmdStop->text(), window.strCapClose);
     QVERIFY(!window.tmrTimeOut.isActive());
-    QCOMPARE(window.WSHead.state(), platform::net::SocketState::Closed);
+    QCOMPARE(window.http().WSHead.state(), platform::net::SocketState::Closed);
     QVERIFY(!h_->completed());
 }
 
@@ -325,6 +333,41 @@ void tst_HttpReplies::redirectToHttpsRefused()
     QVERIFY(window.lblStatus->text().endsWith("https://127.0.0.1/f.bin"));
 }
 
+void tst_HttpReplies::statusOutsideTheTableIsRetried()
+{
+    // A busy server: shown as it answered, and asked again as after a failed connection.
+    FakeHttpServer server([](const FakeRequest& request) {
+        if (request.number == 0)
+            return FakeReply().then(fakeResponse("503 Service Unavailable", {"Retry-After: 1"}));
+        return correct(request);
+    });
+    Timeout = 1;
+    Retry = true;
+    Retries = 3;
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), QStringLiteral("HTTP/1.1 503 Service Unavailable"), waitLimit);
+    QCOMPARE(h_->row().cell(5), QStringLiteral("HTTP/1.1 503 Service Unavailable"));
+    QVERIFY(window.tmrTimeOut.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QCOMPARE(window.dl.intRetryCount, qint16(1));
+    QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
+}
+
+void tst_HttpReplies::statusOutsideTheTableFailsWhenRetriesRunOut()
+{
+    FakeHttpServer server([](const FakeRequest&) { return FakeReply().then(fakeResponse("429 Too Many Requests", {})); });
+    Timeout = 1;
+    Retry = true;
+    Retries = 1;
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, waitLimit);
+    QCOMPARE(window.lblStatus->text(), QStringLiteral("HTTP/1.1 429 Too Many Requests"));
+    QCOMPARE(h_->row().cell(5), QStringLiteral("HTTP/1.1 429 Too Many Requests"));
+    QCOMPARE(server.requests.size(), 3);
+    QVERIFY(!window.tmrTimeOut.isActive());
+    QVERIFY(!window.isDownloadRunning());
+}
+
 void tst_HttpReplies::silentPeerRetried()
 {
     // The first probe gets no answer; the countdown runs out and the retry is served.
@@ -370,7 +413,7 @@ void tst_HttpReplies::pauseDuringProbe()
     QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, waitLimit);
     window.cmdPause->click();
     QVERIFY(!window.tmrTimeOut.isActive());
-    QCOMPARE(window.WSHead.state(), platform::net::SocketState::Closed);
+    QCOMPARE(window.http().WSHead.state(), platform::net::SocketState::Closed);
     window.cmdPause->click();
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
     QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
@@ -406,29 +449,6 @@ void tst_HttpReplies::emptyFileCompletes()
     QCOMPARE(QFile(h_->path("empty.txt")).size(), qint64(0));
     QCOMPARE(server.requests.size(), 1);   // nothing left to ask for after the probe
     QCOMPARE(window.lblPer->text(), QStringLiteral("0%"));
-}
-
-void tst_HttpReplies::writeFailureFailsTheDownload()
-{
-    FakeHttpServer server([](const FakeRequest&) { return FakeReply().staySilent(); });
-    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
-    window.dl.lngContentLength = 100;
-    window.dl.run.planned = true;
-    window.dl.lngSegStart = {0, 100, 0, 0, 0, 0, 0};
-    window.dl.lngSegPos[0] = 1;
-    // A full disk: the write fails and nothing is counted.
-    window.dl.intFileNum[0] = engine::TargetFile::open(QStringLiteral("/dev/full"));
-    QVERIFY(window.dl.intFileNum[0]);
-    QVERIFY(!window.writeSegment(0, "0123456789", 10));
-    QCOMPARE(window.GetReceivedBytes(), qint64(0));
-    QVERIFY(window.lblStatus->text().startsWith("Cannot write to the file: "));
-    QCOMPARE(h_->row().cell(5), window.lblStatus->text());
-    QVERIFY(!window.dl.intFileNum[0]);
-    QVERIFY(!window.cmdPause->isEnabled());
-    // A failed download is neither resumed nor paused by anyone.
-    window.Pause_Resume();
-    window.tmrReconnect_Timer();
-    QCOMPARE(window.cmdPause->text(), window.strCapPause);
 }
 
 void tst_HttpReplies::completionCountsAndAnnounces()
@@ -474,6 +494,27 @@ void tst_HttpReplies::completionClosesWindow()
     QCOMPARE(HttpDownloadHarness::registry("Downloads"), std::string("1"));
 }
 
+void tst_HttpReplies::completionRestoresAMinimisedWindow()
+{
+    // The second half of the file comes late; meanwhile the window is hidden, which without a
+    // notification area minimises it.
+    FakeHttpServer server([](const FakeRequest& request) {
+        if (request.number == 0)
+            return correct(request);
+        const QByteArray reply = fakeRangedResponse(request, content());
+        return FakeReply().then(reply.left(reply.size() / 2)).then(reply.mid(reply.size() / 2), 500);
+    });
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(window.GetReceivedBytes() > 0, waitLimit);
+    window.cmdHide->click();
+    QVERIFY(platform::ui::trayAvailable() ? window.isHidden() : window.isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isMinimized());
+    QVERIFY(!window.Tray1.IsVisible());
+}
+
 void tst_HttpReplies::endingCancelsPendingReconnect_data()
 {
     QTest::addColumn<bool>("closeWindow");
@@ -492,7 +533,7 @@ void tst_HttpReplies::endingCancelsPendingReconnect()
         return FakeReply().then(header206(firstOf(request), lastOf(request)) + content().mid(firstOf(request), 1000));
     });
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
-    QTRY_VERIFY_WITH_TIMEOUT(window.dl.http.links[0].reconnectTicket != 0, waitLimit);
+    QTRY_VERIFY_WITH_TIMEOUT(window.http().reconnectPending(0), waitLimit);
     const auto asked = server.requests.size();
     if (closeWindow)
         window.Unload();
@@ -502,7 +543,7 @@ void tst_HttpReplies::endingCancelsPendingReconnect()
     QTest::qWait(1500);
     QCOMPARE(server.requests.size(), asked);
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Transfer Stopped"));
-    QCOMPARE(window.cmdStop->text(), window.strCapClose);
+    QCOMPARE(window.phase(), closeWindow ? engine::DownloadPhase::Closed : engine::DownloadPhase::Stopped);
 }
 
 void tst_HttpReplies::windowTakenDuringCompletionMessage()

@@ -1,5 +1,4 @@
 #include "engine/parseurl.h"
-#include "fakefrontend.h"
 #include "tests/support/testenvironment.h"
 
 #include <QtTest>
@@ -69,15 +68,19 @@ void TestParseUrl::splitsUrl_data()
                                            << "?q=1" << "/?q=1" << "" << "";
     QTest::newRow("ftp host only") << "ftp://server" << false << "server" << 21 << "" << "" << anon << anonPass;
     QTest::newRow("http folder only") << "http://server/dir/" << true << "server" << 80 << "dir/" << "/dir/" << "" << "";
+    QTest::newRow("ftp IPv6 address") << "ftp://[::1]:2121/pub/f.zip" << false << "::1" << 2121
+                                      << "pub/f.zip" << "pub/f.zip" << anon << anonPass;
+    QTest::newRow("http IPv6 address, no port") << "http://[::1]/f" << true << "::1" << 80 << "f" << "/f" << "" << "";
+    QTest::newRow("IPv6 address, junk after it") << "http://[::1]x/f" << true << "::1" << 0 << "f" << "/f" << "" << "";
 }
 
 void TestParseUrl::splitsUrl()
 {
     QFETCH(QString, url);
     QFETCH(bool, http);
-    FakeFrontEnd frontEnd;
+    std::vector<engine::SavedLogin> logins;
 
-    const ParsedUrl parsed = ParseURL(url);
+    const ParsedUrl parsed = ParseURL(url, logins);
 
     QVERIFY(parsed.valid);
     QCOMPARE(parsed.HTTPMODE, http);
@@ -103,9 +106,9 @@ void TestParseUrl::refusesControlCharacters_data()
 void TestParseUrl::refusesControlCharacters()
 {
     QFETCH(QString, url);
-    FakeFrontEnd frontEnd;
+    std::vector<engine::SavedLogin> logins;
 
-    const ParsedUrl parsed = ParseURL(url);
+    const ParsedUrl parsed = ParseURL(url, logins);
 
     QVERIFY(!parsed.valid);
     QVERIFY(!parsed.error.isEmpty());
@@ -135,8 +138,8 @@ void TestParseUrl::savedLoginReplacesCredentials_data()
 
 void TestParseUrl::savedLoginReplacesCredentials()
 {
-    FakeFrontEnd frontEnd;
-    frontEnd.logins = {
+    std::vector<engine::SavedLogin> logins;
+    logins = {
         {"server", "saved", "savedpw"},
         {"Server", "upper", "upperpw"},
         {"server", "second", "notused"},
@@ -147,7 +150,7 @@ void TestParseUrl::savedLoginReplacesCredentials()
 
     QFETCH(QString, url);
 
-    const ParsedUrl parsed = ParseURL(url);
+    const ParsedUrl parsed = ParseURL(url, logins);
 
     QTEST(parsed.strUserName, "user");
     QTEST(parsed.strPassword, "password");
@@ -155,12 +158,12 @@ void TestParseUrl::savedLoginReplacesCredentials()
 
 void TestParseUrl::findLoginWithoutMatchClearsBoth()
 {
-    FakeFrontEnd frontEnd;
-    frontEnd.logins = {{"server", "saved", "savedpw"}};
+    std::vector<engine::SavedLogin> logins;
+    logins = {{"server", "saved", "savedpw"}};
     QString user = QStringLiteral("old");
     QString password = QStringLiteral("old");
 
-    FindLogin(QStringLiteral("other"), user, password);
+    FindLogin(QStringLiteral("other"), user, password, logins);
 
     QVERIFY(user.isEmpty());
     QVERIFY(password.isEmpty());

@@ -5,8 +5,8 @@
 #include "manager/totalrate.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/modsettings.h"
-#include "tests/engine/downloadtesthelpers.h"
-#include "tests/engine/fakefrontend.h"
+#include "tests/support/downloadtesthelpers.h"
+#include "tests/support/fakefrontend.h"
 #include "tests/peers/nginxpeer.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
@@ -19,12 +19,12 @@
 
 namespace {
 
-// Every window whose progress timer runs; the transfer is under way there.
+// Every window whose download transfers.
 std::vector<int> transferringWindows()
 {
     std::vector<int> indexes;
     for (int i = 0; i < DownloadFormCount; ++i)
-        if (DownloadForms(i).tmrUpdate.isActive())
+        if (DownloadForms(i).phase() == engine::DownloadPhase::Transferring)
             indexes.push_back(i);
     return indexes;
 }
@@ -43,7 +43,7 @@ private slots:
     void totalSumsAllWindowsAndKeepsItOnEmptyQueue();
 
     void pauseAllWithNothingRunningLoadsEveryWindow();
-    void resumeAllPausesAConnectingDownload();
+    void resumeAllActsOnlyOnPausedDownloads();
     void bulkOperationsOnRealDownloads();
 
     void reDownloadUrl_data();
@@ -51,6 +51,7 @@ private slots:
     void reDownloadRestartsCompletedRowSkipsRefusedRow();
     void reDownloadStopsAtEmptyUrl();
     void reDownloadLeavesRunningRowAlone();
+    void reDownloadRestartsAFailedRow();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -155,15 +156,24 @@ void tst_BulkOperations::pauseAllWithNothingRunningLoadsEveryWindow()
         QVERIFY(!DownloadForms(i).isDownloadRunning() && !DownloadForms(i).isVisible());
 }
 
-void tst_BulkOperations::resumeAllPausesAConnectingDownload()
+void tst_BulkOperations::resumeAllActsOnlyOnPausedDownloads()
 {
-    StartNewDownload(silentUrl(QStringLiteral("a.bin")), path(QStringLiteral("a.bin")), -1);
-    frmDownload& window = DownloadForms(0);
-    QVERIFY(window.isDownloadRunning() && !window.tmrUpdate.isActive());
-    QVERIFY(!window.isPaused());
+    using engine::DownloadPhase;
+    for (const char* name : {"connecting.bin", "paused.bin", "stopped.bin"})
+        StartNewDownload(silentUrl(QString::fromLatin1(name)), path(QString::fromLatin1(name)), -1);
+    QTRY_VERIFY(DownloadForms(0).phase() == DownloadPhase::Probing);
+    DownloadForms(1).Pause_Resume();
+    DownloadForms(2).StopMe();
+    front_->movieVariables.clear();
 
     ResumeAllDownloads(nullptr);
-    QVERIFY(window.isPaused());
+    QCOMPARE(DownloadForms(0).phase(), DownloadPhase::Probing);
+    QVERIFY(engine::isUnderWay(DownloadForms(1).phase()));
+    QCOMPARE(DownloadForms(2).phase(), DownloadPhase::Stopped);
+    // The windows that never carried a download start nothing.
+    for (int i = 3; i < DownloadFormCount; ++i)
+        QCOMPARE(DownloadForms(i).phase(), DownloadPhase::Idle);
+    QCOMPARE(front_->movieVariables.value(QStringLiteral("_root.Connected")), QString());
 }
 
 void tst_BulkOperations::bulkOperationsOnRealDownloads()
@@ -282,6 +292,22 @@ void tst_BulkOperations::reDownloadLeavesRunningRowAlone()
     QCOMPARE(windowOf(queue_->row(0)), running);
     QCOMPARE(running->intRecievedBytes, qint64(1234));
     QVERIFY(windowOf(queue_->row(1)));
+}
+
+void tst_BulkOperations::reDownloadRestartsAFailedRow()
+{
+    makeQueue({{path("1.bin"), "0%", silentUrl("1.bin")}});
+    RestartDownload(silentUrl("1.bin"), path("1.bin"), 1, queue_->row(0));
+    frmDownload* failed = windowOf(queue_->row(0));
+    QVERIFY(failed);
+    failed->failDownload(QStringLiteral("HTTP 404-Object Not Found"));
+    // A failed download holds no window: it is not running, and its row starts again.
+    QVERIFY(!windowOf(queue_->row(0)));
+
+    ReDownloadSelected(*view_);
+    frmDownload* again = windowOf(queue_->row(0));
+    QVERIFY(again);
+    QVERIFY(engine::isUnderWay(again->phase()));
 }
 
 QUENMAR_TEST_MAIN(tst_BulkOperations)

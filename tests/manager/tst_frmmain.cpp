@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -121,6 +122,7 @@ private slots:
     void startUpSurvivesUnreadableHistory();
     void everyShutdownRoadSavesTheHistory_data();
     void everyShutdownRoadSavesTheHistory();
+    void downloadWindowsShowTheProgramIcon();
     void shutdownStopsDownloadsBeforeSaving();
     void shutdownDuringABulkWalkEndsTheWalk_data();
     void shutdownDuringABulkWalkEndsTheWalk();
@@ -287,6 +289,20 @@ void MainWindowTest::everyShutdownRoadSavesTheHistory()
     QCOMPARE(saved.queue[0].mid(0, 6), cells("a.zip", "12%"));
 }
 
+void MainWindowTest::downloadWindowsShowTheProgramIcon()
+{
+    auto window = loadedWindow();
+    QVERIFY(!QApplication::windowIcon().isNull());
+    frmDownload& download = DownloadForms(0);
+    download.Load();
+    download.show();
+    download.cmdHide->click();
+    QCOMPARE(download.Tray1.TrayImage().cacheKey(), QApplication::windowIcon().cacheKey());
+    // Without a notification area (offscreen) the window minimises, so it stays in reach.
+    QVERIFY(platform::ui::trayAvailable() ? download.isHidden() : download.isMinimized());
+    download.Unload();
+}
+
 void MainWindowTest::shutdownStopsDownloadsBeforeSaving()
 {
     auto window = loadedWindow();
@@ -295,7 +311,7 @@ void MainWindowTest::shutdownStopsDownloadsBeforeSaving()
     download.Load();
     download.beginNewDownload();
     download.lstItem = row;
-    download.dl.blnStarted = true;
+    download.setPhase(engine::DownloadPhase::Transferring);
 
     window->CloseYalt();
     // Stopping writes the received size into the row; the history must hold it.

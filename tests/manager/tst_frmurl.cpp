@@ -6,8 +6,8 @@
 #include "manager/settingsholder.h"
 #include "platform/ui/prompter.h"
 #include "shared/modsettings.h"
-#include "tests/engine/downloadtesthelpers.h"
-#include "tests/engine/fakefrontend.h"
+#include "tests/support/downloadtesthelpers.h"
+#include "tests/support/fakefrontend.h"
 #include "tests/support/saveasanswer.h"
 #include "tests/support/testenvironment.h"
 

@@ -1,4 +1,5 @@
 #include "manager/historyfile.h"
+#include "tests/support/readwholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QFile>
@@ -16,12 +17,6 @@ namespace {
 QStringList row(const QString& name, const QString& percent = QStringLiteral("45%"))
 {
     return {"/home/u/" + name, percent, "1.50 MB", "700.00 KB", "Downloading", "http://127.0.0.1/" + name, "3/4/24"};
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // Lowers the largest file this process may write, for one scope.
@@ -173,7 +168,7 @@ void HistoryFileTest::failedWriteKeepsPreviousFile()
     QTemporaryDir dir;
     const QString path = dir.filePath("History.ini");
     QVERIFY(writeHistoryFile(path.toStdString(), {row("old.zip")}, {}, "d"));
-    const QByteArray before = readAll(path);
+    const QByteArray before = readWholeFile(path);
 
     Rows many;
     for (int i = 0; i < 200; ++i)
@@ -183,7 +178,7 @@ void HistoryFileTest::failedWriteKeepsPreviousFile()
         FileSizeLimit limit(rlim_t(before.size() + 512));
         QVERIFY(!writeHistoryFile(path.toStdString(), many, {}, "d"));
     }
-    QCOMPARE(readAll(path), before);
+    QCOMPARE(readWholeFile(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"History.ini"});
 }
 

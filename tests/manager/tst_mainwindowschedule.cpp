@@ -4,7 +4,7 @@
 #include "manager/frmschedule.h"
 #include "shared/cregister.h"
 #include "shared/extratimer.h"
-#include "tests/engine/downloadtesthelpers.h"
+#include "tests/support/downloadtesthelpers.h"
 #include "tests/support/testenvironment.h"
 
 #include <QAction>

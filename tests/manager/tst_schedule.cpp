@@ -7,8 +7,8 @@
 #include "platform/ui/prompter.h"
 #include "shared/cregister.h"
 #include "shared/extratimer.h"
-#include "tests/engine/downloadtesthelpers.h"
-#include "tests/engine/fakefrontend.h"
+#include "tests/support/downloadtesthelpers.h"
+#include "tests/support/fakefrontend.h"
 #include "tests/support/testenvironment.h"
 
 #include <QCheckBox>

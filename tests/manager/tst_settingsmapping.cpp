@@ -209,6 +209,10 @@ private slots:
         QTest::newRow("minutes past 16-bit seconds") << Edit([](SettingsForm& f) { f.timeNoResume = "600"; }) << "txtTimeNoResume";
         QTest::newRow("negative rollback") << Edit([](SettingsForm& f) { f.rollback = "-4"; }) << "txtRollback";
         QTest::newRow("huge segment") << Edit([](SettingsForm& f) { f.segmentSizes[8] = "1e300"; }) << "txtSegment9";
+        QTest::newRow("proxy on without a server") << Edit([](SettingsForm& f) {
+            f.useProxy = true;
+            f.proxyServer = "  ";
+        }) << "txtProxyServer";
         QTest::newRow("first bad box is named") << Edit([](SettingsForm& f) {
             f.segmentSizes[0] = "x";
             f.proxyPort = "x";
@@ -227,6 +231,20 @@ private slots:
         QVERIFY(!SettingsToStore(form, invalid));
         QCOMPARE(invalid.control, control);
         QVERIFY(!invalid.message.isEmpty());
+    }
+
+    void proxyServerIsNeededOnlyWhileTheProxyIsOn()
+    {
+        SettingsForm form;
+        LoadSettingsForm(form);
+        form.proxyServer.clear();
+        form.useProxy = true;
+        InvalidBox invalid;
+        QVERIFY(!SettingsToStore(form, invalid));
+        QVERIFY2(invalid.message.contains("\"Server\"") && invalid.message.contains("\"Use Proxy Server\""),
+            qPrintable(invalid.message));
+        form.useProxy = false;
+        QVERIFY(SettingsToStore(form, invalid));
     }
 
     void numberTexts_data()

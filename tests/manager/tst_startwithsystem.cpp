@@ -2,6 +2,7 @@
 #include "manager/startwithsystem.h"
 #include "platform/registry/registry.h"
 #include "shared/cregister.h"
+#include "tests/support/readwholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -16,12 +17,6 @@ namespace {
 std::optional<std::string> runValue(const std::string& name)
 {
     return platform::Registry(platform::RegistryRoot::LocalMachine).value(RunKey, name);
-}
-
-QByteArray readAll(const std::filesystem::path& file)
-{
-    QFile f(QString::fromStdString(file.string()));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -77,7 +72,7 @@ private slots:
         const auto file = autostartFile("Brisquel");
         QVERIFY(file);
         QCOMPARE(QString::fromStdString(file->string()), config_.path() + "/autostart/Brisquel.desktop");
-        const QByteArray entry = readAll(*file);
+        const QByteArray entry = readWholeFile(QString::fromStdString(file->string()));
         QVERIFY(entry.startsWith("[Desktop Entry]\n"));
         QVERIFY(entry.contains("\nExec=\"/opt/my apps/Harlune\"\n"));
         QVERIFY(entry.contains("\nName=Brisquel\n"));

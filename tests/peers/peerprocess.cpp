@@ -49,10 +49,10 @@ quint16 freeLoopbackPort(const QHostAddress &address)
     return server.serverPort();
 }
 
-bool loopbackPortIsFree(quint16 port)
+bool loopbackPortIsFree(quint16 port, const QHostAddress &address)
 {
     QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, port);
+    return probe.listen(address, port);
 }
 
 PeerProcess::PeerProcess(QString program, QString package)
@@ -141,8 +141,8 @@ void PeerProcess::start(const ConfigWriter &writeConfig)
         stop();
     }
     stop();
-    error_ = QStringLiteral("%1 %2 exited or did not accept connections on 127.0.0.1 within %3 ms; its output:\n%4")
-                 .arg(executable, arguments.join(' '))
+    error_ = QStringLiteral("%1 %2 exited or did not accept connections on %3 within %4 ms; its output:\n%5")
+                 .arg(executable, arguments.join(' '), host())
                  .arg(startTimeoutMs)
                  .arg(QString::fromLocal8Bit(serverOutput().right(4000)));
 }
@@ -180,7 +180,7 @@ void PeerProcess::stop()
     if (port_ != 0) {
         // Children of the group die a moment after the leader; the port tells when.
         const QDeadlineTimer deadline(stopTimeoutMs);
-        while (!loopbackPortIsFree(port_) && !deadline.hasExpired())
+        while (!loopbackPortIsFree(port_, listenAddress_) && !deadline.hasExpired())
             QThread::msleep(20);
     }
 }

@@ -13,10 +13,10 @@
 
 // A loopback port nobody listens on right now (the kernel's pick for port 0).
 quint16 freeLoopbackPort(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
-// Whether a new listener can take the port on 127.0.0.1.
-bool loopbackPortIsFree(quint16 port);
+// Whether a new listener can take the port on the loopback address.
+bool loopbackPortIsFree(quint16 port, const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
 
-// One real server on 127.0.0.1, started on a free port with its own files in a temp
+// One real server on 127.0.0.1 (or ::1), started on a free port with its own files in a temp
 // folder, and stopped (its whole process group killed and reaped) by stop() or the
 // destructor. A peer that cannot start says why in errorString(); tests check it with
 // QVERIFY_PEER so that a missing server program fails the test instead of skipping it.
@@ -53,6 +53,8 @@ protected:
     void setListenAddress(const QHostAddress &address) { listenAddress_ = address; }
     // Stops start() from running the program; for options a server cannot take.
     void refuse(const QString &why) { error_ = why; }
+    // The loopback address the server listens on, set before start(); 127.0.0.1 unless told.
+    void listenOn(const QHostAddress &address) { address_ = address; }
     QString filePath(const QString &name) const { return dir_.filePath(name); }
     // Writes a file of the work folder; a failure becomes the peer's error.
     bool writeFile(const QString &name, const QByteArray &content);

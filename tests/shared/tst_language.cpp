@@ -1,4 +1,5 @@
 #include "shared/language.h"
+#include "tests/support/readwholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -18,12 +19,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
 QString errorLogPath()
 {
     return QString::fromLocal8Bit(qgetenv("QUENMAR_DATA_DIR")) + "/errorlog.txt";
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -154,7 +149,7 @@ private slots:
             "^earlier\r\n"
             "\"\r\nDate: \\d{1,2}/\\d{1,2}/\\d{4}\",\"Time: \\d{1,2}:\\d\\d:\\d\\d [AP]M\",\"first\"\r\n"
             "\"\r\nDate: \\d{1,2}/\\d{1,2}/\\d{4}\",\"Time: \\d{1,2}:\\d\\d:\\d\\d [AP]M\",\"zweite \u00e4\"\r\n$");
-        const QString log = QString::fromUtf8(readAll(errorLogPath()));
+        const QString log = QString::fromUtf8(readWholeFile(errorLogPath()));
         QVERIFY2(expected.match(log).hasMatch(), qPrintable(log));
         QFile::remove(errorLogPath());
     }

@@ -134,6 +134,9 @@ private slots:
     void hideToTrayMinimisesWithoutANotificationArea()
     {
         auto tray = makeTray();
+        QPixmap picture(16, 16);
+        picture.fill(Qt::blue);
+        tray->setTrayImage(QIcon(picture));
         QWidget window;
         window.show();
         hideToTray(window, *tray, false);
@@ -145,6 +148,19 @@ private slots:
         hideToTray(other, *tray, true);
         QVERIFY(!other.isVisible());
         QCOMPARE(log_.calls, QStringList{"add"});
+        QVERIFY(!log_.last.icon.isNull());
+    }
+
+    void hideToTrayMinimisesWithoutAPicture()
+    {
+        // An entry without an icon could not be seen: the window minimises instead of hiding.
+        auto tray = makeTray();
+        QWidget window;
+        window.show();
+        hideToTray(window, *tray, true);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.isMinimized());
+        QVERIFY(log_.calls.isEmpty());
     }
 
     void trayIconClassFollowsItsWindow()

@@ -1,6 +1,7 @@
 #include "platform/ui/prompter.h"
 #include "shared/language.h"
 #include "shared/utilities.h"
+#include "tests/support/readwholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -21,12 +22,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 SYSTEMTIME timeOfDay(int hour, int minute, int second, int milliseconds)
@@ -303,11 +298,11 @@ private slots:
         prompts.answer(platform::ui::Answer::Ok);
 
         CopyFileTo(dir + "source", dir + "target");
-        QCOMPARE(readAll(dir + "target"), QByteArray(3 << 20, 's'));
+        QCOMPARE(readWholeFile(dir + "target"), QByteArray(3 << 20, 's'));
         QVERIFY(prompts.asked().empty());
 
         CopyFileTo(dir + "missing", dir + "target");
-        QCOMPARE(readAll(dir + "target"), QByteArray(3 << 20, 's'));
+        QCOMPARE(readWholeFile(dir + "target"), QByteArray(3 << 20, 's'));
         QCOMPARE(prompts.asked().size(), std::size_t(1));
         QCOMPARE(prompts.asked()[0].text, "Error copying File " + dir + "missing");
         QCOMPARE(prompts.asked()[0].icon, platform::ui::Icon::Critical);

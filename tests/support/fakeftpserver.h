@@ -29,6 +29,7 @@ struct FakeFtpScript {
     bool sizeInOpening = true; // "(N bytes)" in the 150
     bool opening125 = false;   // 125 instead of 150
     bool silent = false;       // accepts and never says a word
+    bool silentAfterLogin = false;   // logs in, then answers nothing more
     bool closeAfter530 = true;
     bool bytePerWrite = false; // every byte of every reply in a write of its own
     bool mergeReplies = false; // replies queued together go out in one write
@@ -59,6 +60,8 @@ public:
         return QStringLiteral("ftp://") + login + QStringLiteral("127.0.0.1:%1/").arg(server_.serverPort()) + path;
     }
     int sessionCount() const { return int(sessions_.size()); }
+    // Stops listening: later connections are refused.
+    void refuseNewConnections() { server_.close(); }
     // Every command line received, without CR LF.
     QStringList commands;
     // Active data connections that the client refused from the foreign address.
@@ -139,6 +142,8 @@ private:
             const qsizetype blank = line.indexOf(' ');
             const QByteArray verb = (blank < 0 ? line : line.left(blank)).toUpper();
             const QByteArray argument = blank < 0 ? QByteArray() : line.mid(blank + 1);
+            if (script().silentAfterLogin && verb != "USER" && verb != "PASS")
+                return;
             if (verb == "USER") {
                 reply("331 Please specify the password.\r\n");
             } else if (verb == "PASS") {

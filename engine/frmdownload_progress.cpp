@@ -2,6 +2,7 @@
 
 #include "engine/frmdownload.h"
 
+#include "engine/ftplogin.h"
 #include "engine/transferrate.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
@@ -37,8 +38,8 @@ void frmDownload::Update(int Index)
 {
     // Only values that changed are set: this runs for every chunk written.
     if (const auto percent = engine::percentOf(GetReceivedBytes(), dl.lngContentLength);
-        percent && *percent != dl.run.shownPercent) {
-        dl.run.shownPercent = *percent;
+        percent && *percent != dl.shownPercent) {
+        dl.shownPercent = *percent;
         ProgressBar1->setValue(*percent);
         const QString caption = strFile.mid(strFile.lastIndexOf(u'/') + 1)
             + QStringLiteral(" [%1%]").arg(*percent);
@@ -47,16 +48,15 @@ void frmDownload::Update(int Index)
         if (Tray1.IsVisible())
             Tray1.Show(true);
         lblPer->setText(QStringLiteral("%1%").arg(*percent));
-        if (lstItem)
-            lstItem->setCell(2, QStringLiteral("%1%").arg(ProgressBar1->value()));
+        setRowCell(2, QStringLiteral("%1%").arg(ProgressBar1->value()));
     }
     if (Index < 0 || Index >= engine::maxSegments)
         return;
     const std::optional<int> bar = FTPMODE
-        ? std::optional<int>(dl.run.shownPercent)
+        ? std::optional<int>(dl.shownPercent)
         : engine::percentOf(dl.lngSegPos[Index], dl.lngSegStart[Index + 1]);
-    if (bar && *bar >= 0 && *bar != dl.run.shownBars[Index]) {
-        dl.run.shownBars[Index] = *bar;
+    if (bar && *bar >= 0 && *bar != dl.shownBars[Index]) {
+        dl.shownBars[Index] = *bar;
         PVProgressBar[Index]->setValue(*bar);
     }
 }
@@ -69,8 +69,7 @@ void frmDownload::tmrUpdate_Timer()
         lblRecievedSize->setText(FormatSize(double(received)));
         dl.dblElapsed += progressTickSeconds;
         lblElapsedTime->setText(FormatTime(std::floor(dl.dblElapsed)));
-        if (lstItem)
-            lstItem->setCell(4, lblRecievedSize->text());
+        setRowCell(4, lblRecievedSize->text());
         RefreshAll(this);
         return;
     }
@@ -95,27 +94,30 @@ void frmDownload::tmrUpdate2_Timer()
     dl.lngLastSample = received;
 }
 
+void frmDownload::startProgress()
+{
+    dl.planned = true;
+    setPhase(DownloadPhase::Transferring);
+    tmrUpdate.start();
+    tmrUpdate2.start();
+}
+
 void frmDownload::CompleteDownload()
 {
-    if (dl.run.completed)
+    if (phase_ != DownloadPhase::Transferring)
         return;
-    dl.run.completed = true;
+    setPhase(DownloadPhase::Completed);
 
     CloseConnections();
-    for (engine::HttpLink& link : dl.http.links)
-        link.reconnectTicket = 0;
-    if (Tray1.IsVisible()) {
-        showNormal();
-        Tray1.Show(false);
-    }
+    // Hidden to the tray or minimised, the window comes back to say it is done.
+    restoreWindow();
     qint64 received = GetReceivedBytes();
     if (const auto percent = engine::percentOf(received, dl.lngContentLength))
         ProgressBar1->setValue(*percent);
     closeFiles();
 
     intTransferRate = 0;
-    tmrTimeOut.stop();
-    lblTimer->hide();
+    stopCountdown();
     tmrUpdate2.stop();
     // Nothing is left to stall or resume.
     tmrReconnect.setEnabled(false);
@@ -125,17 +127,9 @@ void frmDownload::CompleteDownload()
     lblTransferRate->setText(QStringLiteral("0 Bytes/Second"));
     lblTimeRemaining->setText(FormatTime(0));
     lblStatus->setText(SetCaptionfromINI(QStringLiteral("11046"), QStringLiteral("Transfer Completed...")));
-    if (lstItem) {
-        lstItem->setCell(4, lblRecievedSize->text());
-        lstItem->setCell(5, SetCaptionfromINI(QStringLiteral("11052"), QStringLiteral("Download Success")));
-    }
-
+    setRowCell(4, lblRecievedSize->text());
+    setRowCell(5, SetCaptionfromINI(QStringLiteral("11052"), QStringLiteral("Download Success")));
     tmrUpdate.stop();
-    cmdOpen->show();
-    cmdPause->setEnabled(false);
-    cmdGotoDir->show();
-    cmdStop->setEnabled(true);
-    cmdStop->setText(strCapClose);
 
     if (lstItem) {
         lstItem->setIcon(4);
@@ -148,11 +142,12 @@ void frmDownload::CompleteDownload()
     registry.REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, "Downloads", std::to_string(Downloads));
     registry.REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, "AllBytes", std::to_string(AllBytes));
 
+    const engine::RowHandle item = lstItem;
     if (registrySwitch("PromptDone", "1")) {
         platform::ui::messageBox(SetCaptionfromINI(QStringLiteral("11031"), QStringLiteral("Download Successful.")),
             platform::ui::Buttons::Ok, platform::ui::Icon::Information, {}, 0, this);
         // The finished window is free while the message is open; a new download may have taken it.
-        if (!dl.run.completed)
+        if (phase_ != DownloadPhase::Completed || lstItem != item)
             return;
     }
     if (registrySwitch("CloseDownloadWindowWhenDone", "0")) {

@@ -1,0 +1,144 @@
+#pragma once
+
+// The HTTP side of a download as a plain class: the probe, the segment plan, the ranged
+// connections that write into the target file, the checks of the 200 and 206 replies, the
+// fall-back to one connection and the reconnect after a close. What it shows, asks and reports
+// goes through HttpDownloadHost: the download window in the program, a recorder in the tests.
+
+#include "engine/downloadstate.h"
+#include "engine/frontend.h"
+#include "engine/httpreply.h"
+#include "engine/httprequest.h"
+#include "engine/reconnectrule.h"
+#include "platform/net/eventsocket.h"
+
+#include <QObject>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class HttpDownloadHost {
+public:
+    virtual ~HttpDownloadHost() = default;
+
+    // The probe connects (again): the time-out countdown runs from here.
+    virtual void probeConnecting() = 0;
+    // The probe request went out.
+    virtual void probeSent() = 0;
+    // A whole reply header came: the countdown stops.
+    virtual void probeAnswered() = 0;
+    // A status the download cannot go on with now (408, 429, 503, ...), by its status line.
+    virtual void probeStatusUnusable(const QString& statusLine) = 0;
+    // The size from the probe: record, size label and column, "Resume Supported", stall timer.
+    virtual void sizeKnown(qint64 size) = 0;
+    // "Use segmented?" for a file this large; partialReply: the probe got a 206.
+    virtual bool askSegmented(bool partialReply) = 0;
+    // The plan is made or changed to `segments` connections; the transfer runs.
+    virtual void planned(int segments) = 0;
+    // A resume reconnects the segments of the plan; the transfer runs again.
+    virtual void transferResumed() = 0;
+    // A segment connection is up and asks for its bytes.
+    virtual void segmentConnected() = 0;
+    // Bytes of segment i were written.
+    virtual void written(int segment) = 0;
+    // Every byte is written (queued, never inside a socket's event).
+    virtual void transferComplete() = 0;
+    // Shown in the window and the row; the download goes on without the segment concerned.
+    virtual void showStatus(const QString& text) = 0;
+    // The download ends with this status.
+    virtual void failed(const QString& status) = 0;
+    // The record now describes url, where a redirect led.
+    virtual void redirected(const QString& url) = 0;
+    // Too many redirects in the window's life: the download starts again from the record.
+    virtual void restart() = 0;
+    // A segment connection failed with a socket error.
+    virtual void connectionFailed(int number, const QString& description) = 0;
+};
+
+class HttpDownload : public QObject {
+    Q_OBJECT
+public:
+    using SocketArray = std::array<std::unique_ptr<platform::net::EventSocket>, maxSegments>;
+
+    HttpDownload(DownloadRecord& record, DownloadState& dl, HttpDownloadHost& host);
+    ~HttpDownload() override;
+
+    // A new download: the address followed and what was counted for the last one are dropped.
+    void forget();
+    // Probes the record's URL; logins are the saved site logins that redirects are parsed with.
+    void start(std::vector<SavedLogin> logins);
+    void ConnectProbe();
+    // Every unfinished segment asks again from its write position, less the rollback; before
+    // the size is known the probe asks again.
+    void resume();
+    // Closes every connection and drops the reconnects that wait (pause, stop, time-out, end).
+    void closeConnections();
+
+    // Prepares file and segments after a 200 (Check_Create) or 206 (Check_Create1) probe reply
+    // and connects the segments.
+    void Check_Create(qint64 fSize);
+    void Check_Create1(qint64 fSize);
+    // The resume position of a one-connection download of an existing file.
+    void SetSegIndecies();
+
+    bool reconnectPending(int segment) const { return links_[segment].reconnect.isPending(); }
+    // The transfer runs on wsHTTP1: the probe was answered with a 206.
+    bool onPartialReplies() const { return onPartialReplies_; }
+    // The server refused a segment, which now waits for a resume.
+    bool segmentRefused() const;
+
+    // The probe connection and the segment connections after a 200 and after a 206 probe reply.
+    platform::net::EventSocket WSHead;
+    SocketArray wsHTTP;
+    SocketArray wsHTTP1;
+
+private:
+    // Receive state of one segment connection.
+    struct Link {
+        HttpHeaderReader header;
+        qint64 requestedFirst = 0;
+        ReconnectRule reconnect;
+        bool refused = false;
+        void reset();
+    };
+
+    HttpRoute route() const;
+    void WSHead_Connect();
+    void WSHead_DataArrival();
+    void WSHead_Error(int number, const QString& description);
+    void CheckHeadReply(const HttpReply& reply);
+    void followRedirect(const QString& location);
+
+    void wireSegment(SocketArray& sockets, int i);
+    SocketArray& transferSockets();
+    void connectSegment(int i);
+    void wsHTTP_Connect(SocketArray& sockets, int i);
+    void wsHTTP_Close(SocketArray& sockets, int i);
+    void wsHTTP_Error(SocketArray& sockets, int i, int number, const QString& description);
+    // Body bytes of segment i from its connection into the file.
+    void receive(int i);
+    // Judges the reply header of segment i; false when its body is not to be written.
+    bool startReceiving(int i, const HttpReply& reply);
+    void writeSegment(int i, const char* data, qint64 size);
+    void finishSegment(int i);
+    void refuseSegment(int i, const QString& status);
+    void fallBackToOneConnection();
+    char* readBuffer();
+
+    DownloadRecord& record_;
+    DownloadState& dl_;
+    HttpDownloadHost& host_;
+    std::vector<SavedLogin> logins_;
+    HttpHeaderReader probe_;
+    QString currentUrl_;      // redirects resolve against it
+    int redirects_ = 0;       // followed in this download
+    bool onPartialReplies_ = false;
+    std::array<Link, maxSegments> links_;
+    // Socket reads land here: one buffer, reused for every chunk.
+    QByteArray buffer_;
+};
+
+} // namespace engine

@@ -1,0 +1,193 @@
+// The segment connections of an HTTP download: ranged requests, the checks of each reply, the
+// bytes written at the segment's own offsets, and what a close or an error does.
+
+#include "engine/httpdownload.h"
+
+#include "engine/segmentfile.h"
+#include "shared/modsettings.h"
+
+#include <QTimer>
+
+using platform::net::EventSocket;
+
+namespace engine {
+
+void HttpDownload::wireSegment(SocketArray& sockets, int i)
+{
+    if (!sockets[i])
+        sockets[i] = std::make_unique<EventSocket>();
+    EventSocket* socket = sockets[i].get();
+    SocketArray* array = &sockets;
+    connect(socket, &EventSocket::connected, this, [this, array, i] { wsHTTP_Connect(*array, i); });
+    connect(socket, &EventSocket::dataArrived, this, [this, array, i] {
+        if (array == &transferSockets())
+            receive(i);
+    });
+    connect(socket, &EventSocket::peerClosed, this, [this, array, i] { wsHTTP_Close(*array, i); });
+    connect(socket, &EventSocket::errorOccurred, this,
+        [this, array, i](int number, const QString& description) { wsHTTP_Error(*array, i, number, description); });
+}
+
+HttpDownload::SocketArray& HttpDownload::transferSockets()
+{
+    return onPartialReplies_ ? wsHTTP1 : wsHTTP;
+}
+
+void HttpDownload::connectSegment(int i)
+{
+    links_[i].reconnect.cancel();
+    if (segmentComplete(dl_.lngSegStart, dl_.lngSegPos, i))
+        return;
+    SocketArray& sockets = transferSockets();
+    if (!sockets[i])
+        wireSegment(sockets, i);
+    const HttpRoute via = route();
+    sockets[i]->connectToHost(via.connectHost(), via.connectPort());
+}
+
+void HttpDownload::wsHTTP_Connect(SocketArray& sockets, int i)
+{
+    if (&sockets != &transferSockets())
+        return;
+    host_.segmentConnected();
+    const ByteRange range = segmentRange(dl_.lngSegStart, dl_.lngSegPos, i, dl_.blnSegResume[i]);
+    if (range.isEmpty()) {
+        finishSegment(i);
+        return;
+    }
+    Link& link = links_[i];
+    link.header.reset();
+    link.requestedFirst = range.first;
+    link.reconnect.connected(dl_.lngSegPos[i]);
+    sockets[i]->send(segmentRequest(route(), range.first, range.last, i));
+}
+
+void HttpDownload::receive(int i)
+{
+    char* buffer = readBuffer();
+    const qint64 count = transferSockets()[i]->read(buffer, EventSocket::readChunkSize);
+    if (count <= 0)
+        return;
+    qint64 bodyStart = 0;
+    HttpHeaderReader& header = links_[i].header;
+    if (header.state() != HttpHeaderReader::State::Done) {
+        bodyStart = header.feed(QByteArrayView(buffer, count));
+        if (header.state() == HttpHeaderReader::State::NeedMore)
+            return;
+        if (header.state() == HttpHeaderReader::State::TooLarge) {
+            refuseSegment(i, QStringLiteral("The server's reply could not be read"));
+            return;
+        }
+        dl_.strTranscript += QStringLiteral("\r\n") + QString::fromLatin1(header.header()) + QStringLiteral("\r\n");
+        if (!startReceiving(i, parseHttpReply(header.header())))
+            return;
+    }
+    if (count > bodyStart)
+        writeSegment(i, buffer + bodyStart, count - bodyStart);
+}
+
+bool HttpDownload::startReceiving(int i, const HttpReply& reply)
+{
+    const Link& link = links_[i];
+    if (reply.chunked) {
+        host_.failed(QStringLiteral("The server sent the file in chunked transfer coding, which is not supported"));
+        return false;
+    }
+    if (reply.status == 200) {
+        // A whole file is only of use to one connection that wants it from byte 0.
+        if (dl_.bytSegCount == 0 && link.requestedFirst == 0) {
+            dl_.lngSegPos[0] = 1;
+            return true;
+        }
+        fallBackToOneConnection();
+        return false;
+    }
+    if (reply.status == 206) {
+        if (!reply.contentRange || reply.contentRange->first != link.requestedFirst) {
+            refuseSegment(i, QStringLiteral("The server sent another range than the one asked for"));
+            return false;
+        }
+        // Parts of two versions of a file must never be joined into one.
+        if (reply.contentRange->total >= 0 && reply.contentRange->total != dl_.lngContentLength) {
+            refuseSegment(i, QStringLiteral("The file changed on the server since the download began"));
+            return false;
+        }
+        dl_.lngSegPos[i] = link.requestedFirst + 1;
+        return true;
+    }
+    const QString error = GetError(reply.status);
+    refuseSegment(i, error != QLatin1String("SUCCESS") ? error : QStringLiteral("HTTP %1").arg(reply.status));
+    return false;
+}
+
+void HttpDownload::writeSegment(int i, const char* data, qint64 size)
+{
+    const SegmentWrite write = writeSegmentBytes(dl_, i, data, size);
+    if (write.failed()) {
+        host_.failed(cannotWriteText(write.error));
+        return;
+    }
+    if (write.written > 0)
+        host_.written(i);
+    if (!segmentComplete(dl_.lngSegStart, dl_.lngSegPos, i))
+        return;
+    finishSegment(i);
+    // Complete with the last byte instead of up to a progress tick later; queued, so that
+    // completion never runs inside a socket's event.
+    if (dl_.receivedBytes() >= dl_.lngContentLength)
+        QTimer::singleShot(0, this, [this] { host_.transferComplete(); });
+}
+
+void HttpDownload::finishSegment(int i)
+{
+    // Servers keep the connection open after the range; it is of no further use.
+    links_[i].reconnect.cancel();
+    if (auto& socket = transferSockets()[i])
+        socket->close();
+}
+
+void HttpDownload::refuseSegment(int i, const QString& status)
+{
+    finishSegment(i);
+    links_[i].refused = true;
+    host_.showStatus(status);
+}
+
+void HttpDownload::fallBackToOneConnection()
+{
+    for (SocketArray* sockets : {&wsHTTP, &wsHTTP1})
+        for (auto& socket : *sockets)
+            if (socket)
+                socket->close();
+    for (Link& link : links_)
+        link.reset();
+    dl_.bytSegCount = 0;
+    planSegments(dl_.lngContentLength, 1, dl_.lngSegStart, dl_.lngSegPos);
+    dl_.blnSegResume.fill(false);
+    for (int i = 1; i < maxSegments; ++i)
+        dl_.intFileNum[i].reset();
+    host_.planned(1);
+    connectSegment(0);
+}
+
+void HttpDownload::wsHTTP_Close(SocketArray& sockets, int i)
+{
+    if (&sockets != &transferSockets())
+        return;
+    sockets[i]->close();
+    if (segmentComplete(dl_.lngSegStart, dl_.lngSegPos, i) || dl_.receivedBytes() >= dl_.lngContentLength)
+        return;
+    dl_.blnSegResume[i] = true;
+    if (!links_[i].reconnect.closed(dl_.lngSegPos[i], [this, i] { connectSegment(i); }))
+        refuseSegment(i, QStringLiteral("The server keeps closing the connection"));
+}
+
+void HttpDownload::wsHTTP_Error(SocketArray& sockets, int i, int number, const QString& description)
+{
+    if (&sockets != &transferSockets())
+        return;
+    sockets[i]->close();
+    host_.connectionFailed(number, description);
+}
+
+} // namespace engine
