@@ -97,36 +97,78 @@ std::error_code removeEntry(int parent, const char* name)
     return first;
 }
 
-int openParent(const fs::path& path)
+// Opens base, then each folder of below but its last part without following links. Returns
+// the descriptor of the folder that holds below's last part, or -1 with errno set.
+int openHolder(const fs::path& base, const fs::path& below)
 {
-    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    return open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const fs::path folders = below.parent_path();
+    for (const fs::path& part : folders) {
+        if (fd < 0)
+            break;
+        const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+        fd = next;
+    }
+    return fd;
+}
+
+// below without "." parts and a trailing "/"; empty when it climbs out with "..".
+fs::path cleanRelative(const fs::path& below)
+{
+    fs::path clean = below.lexically_normal();
+    if (!clean.has_filename())
+        clean = clean.parent_path();
+    if (clean.is_absolute() || clean.empty() || *clean.begin() == ".." || clean == ".")
+        return {};
+    return clean;
 }
 
 } // namespace
+
+std::error_code removeTree(const fs::path& base, const fs::path& below)
+{
+    const fs::path clean = cleanRelative(below);
+    if (clean.empty())
+        return std::make_error_code(std::errc::invalid_argument);
+    const int holder = openHolder(base, clean);
+    if (holder < 0)
+        return lastError();
+    const std::error_code error = removeEntry(holder, clean.filename().c_str());
+    close(holder);
+    return error;
+}
+
+std::error_code removeFolderContents(const fs::path& base, const fs::path& below)
+{
+    const fs::path clean = cleanRelative(below);
+    if (clean.empty())
+        return std::make_error_code(std::errc::invalid_argument);
+    const int holder = openHolder(base, clean);
+    if (holder < 0)
+        return lastError();
+    const int fd = openat(holder, clean.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const std::error_code error = fd < 0 ? lastError() : std::error_code();
+    close(holder);
+    return fd < 0 ? error : removeEntries(fd);
+}
 
 std::error_code removeTree(const fs::path& path)
 {
     fs::path clean = path.lexically_normal();
     if (!clean.has_filename())
         clean = clean.parent_path();
-    const fs::path name = clean.filename();
-    if (name.empty() || name == "." || name == "..")
-        return std::make_error_code(std::errc::invalid_argument);
-    const int parent = openParent(clean);
-    if (parent < 0)
-        return lastError();
-    const std::error_code error = removeEntry(parent, name.c_str());
-    close(parent);
-    return error;
+    return removeTree(clean.has_parent_path() ? clean.parent_path() : fs::path("."), clean.filename());
 }
 
 std::error_code removeFolderContents(const fs::path& folder)
 {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return lastError();
-    return removeEntries(fd);
+    fs::path clean = folder.lexically_normal();
+    if (!clean.has_filename())
+        clean = clean.parent_path();
+    return removeFolderContents(clean.has_parent_path() ? clean.parent_path() : fs::path("."), clean.filename());
 }
 
 } // namespace platform

@@ -18,4 +18,9 @@ std::error_code removeTree(const std::filesystem::path& path);
 // Removes everything folder holds and keeps the folder itself; the same rules as removeTree.
 std::error_code removeFolderContents(const std::filesystem::path& folder);
 
+// The same two for base / below, where base is taken as it is (links in it followed: it is the
+// caller's own folder) and no part of the relative path below is followed when it is a link.
+std::error_code removeTree(const std::filesystem::path& base, const std::filesystem::path& below);
+std::error_code removeFolderContents(const std::filesystem::path& base, const std::filesystem::path& below);
+
 } // namespace platform

@@ -92,6 +92,28 @@ private slots:
         QVERIFY(platform::removeFolderContents(fsPath(dir.filePath("link"))));
         QVERIFY(QFileInfo::exists(dir.filePath("real/a")));
     }
+
+    // Below a trusted base no part of the path is followed when it is a link.
+    void belowABaseNoPartIsFollowed()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("elsewhere/files")));
+        writeFile(dir.filePath("elsewhere/files/precious"));
+        QVERIFY(QDir().mkpath(dir.filePath("base")));
+        QVERIFY(QFile::link(dir.filePath("elsewhere"), dir.filePath("base/Trash")));
+
+        QVERIFY(platform::removeFolderContents(fsPath(dir.filePath("base")), "Trash/files"));
+        QVERIFY(platform::removeTree(fsPath(dir.filePath("base")), "Trash/files/precious"));
+        QVERIFY(QFileInfo::exists(dir.filePath("elsewhere/files/precious")));
+        QCOMPARE(platform::removeTree(fsPath(dir.filePath("base")), "../elsewhere"),
+                 std::make_error_code(std::errc::invalid_argument));
+
+        QVERIFY(QFile::remove(dir.filePath("base/Trash")));
+        QVERIFY(QDir().mkpath(dir.filePath("base/Trash/files/sub")));
+        writeFile(dir.filePath("base/Trash/files/sub/old"));
+        QCOMPARE(platform::removeFolderContents(fsPath(dir.filePath("base")), "Trash/files/"), std::error_code());
+        QVERIFY(QDir(dir.filePath("base/Trash/files")).isEmpty());
+    }
 };
 
 QUENMAR_TEST_MAIN(TestRemoveTree)

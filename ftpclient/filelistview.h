@@ -1,0 +1,62 @@
+#pragma once
+
+// A file list of the FTP client's panes (lstLocalFileList, lstRemoteFileList): rows with the
+// entry's name, the small icon 1 file, 2 folder or 3 link, the size and date texts and a hidden
+// kind letter; shown as big icons, small icons, a list or a report with the columns "Name",
+// "Size (bytes)", "Date" and the hidden fourth. Rows stay in the order they were added.
+
+#include <QList>
+#include <QStandardItemModel>
+#include <QWidget>
+
+class QAbstractItemView;
+class QItemSelectionModel;
+class QListView;
+class QStackedLayout;
+class QTreeView;
+
+class FileListView : public QWidget {
+    Q_OBJECT
+public:
+    enum Column { NameColumn = 0, SizeColumn = 1, DateColumn = 2, KindColumn = 3 };
+    // The views of the Tools menu.
+    enum View { BigIcons = 0, SmallIcons = 1, List = 2, Report = 3 };
+
+    explicit FileListView(QWidget* parent = nullptr);
+
+    void setView(int view);
+    int view() const { return view_; }
+
+    // Appends a row and returns its index.
+    int addRow(const QString& name, int icon, const QString& size, const QString& date, const QString& kind);
+    void clear();
+    int rowCount() const;
+    QString text(int row) const;
+    int smallIcon(int row) const;
+    QString subItem(int row, Column column) const;
+
+    // Selected rows in list order.
+    QList<int> selectedRows() const;
+    int selectedCount() const { return int(selectedRows().size()); }
+    // Selects row, adding it to the selection or replacing it.
+    void selectRow(int row, bool addToSelection = false);
+
+    QTreeView* reportView() const { return report_; }
+    QListView* iconView() const { return icons_; }
+    QAbstractItemView* currentView() const;
+
+signals:
+    // A click or any other change of the selection.
+    void Click();
+    void DblClick();
+    // The right mouse button (or the menu key) over the list, at this place on the screen.
+    void rightButtonPressed(const QPoint& globalPos);
+
+private:
+    QStandardItemModel model_;
+    QItemSelectionModel* selection_;
+    QStackedLayout* stack_;
+    QTreeView* report_;
+    QListView* icons_;
+    int view_ = Report;
+};
