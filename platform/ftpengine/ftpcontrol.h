@@ -7,6 +7,8 @@
 //
 // Properties are read when a call starts. Bare names are relative to ServerFolder.
 
+#include "platform/ftpengine/ftptypes.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -24,29 +26,6 @@ struct FtpResult {
 
     bool ok() const { return code == 0; }
 };
-
-// Error codes the callers tell apart.
-inline constexpr std::uint32_t abortedError = 0x8004201E;  // AbortRequest stopped the call
-inline constexpr std::uint32_t busyError = 0x80042001;     // another call is running
-inline constexpr std::uint32_t notConnectedError = 0x80042002;
-
-// EngineState values.
-enum EngineStateValue : int {
-    engineNotConnected = 0,
-    engineIdle = 2,
-    engineReceiving = 11,
-    engineReceivingList = 13,
-    engineSending = 17,
-    engineSendingCommand = 20,
-    engineBusy = 30,
-};
-
-// Entry kinds of listings and FolderItems.
-enum EntryKind : int { entryFile = 0, entryFolder = 1, entryLink = 2 };
-
-enum FirewallKindValue : int { firewallNone = 0, firewallSocks4 = 4, firewallSocks5 = 5 };
-
-enum TransferTypeValue : int { transferBinary = 0, transferAscii = 1 };
 
 struct FtpFolderItem {
     QString name;
@@ -74,6 +53,8 @@ public:
     quint16 FirewallPort = 1080;
     QString FirewallUser;
     QString FirewallPassword;
+    // Longest wait for a connection, a reply or the next data bytes.
+    int TimeoutSeconds = 60;
 
     QString ServerFolder() const;
     int EngineState() const;

@@ -11,10 +11,16 @@
 namespace platform {
 namespace {
 
-// Creates a new temporary file beside file; the name is random, and O_EXCL makes sure no other
-// writer (thread or process) holds the same one.
-int createTemporary(const std::filesystem::path& file, std::filesystem::perms perms,
-                    std::filesystem::path& temporary)
+bool syncFolder(const std::filesystem::path& folder)
+{
+    FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.valid() && ::fsync(dir.get()) == 0;
+}
+
+} // namespace
+
+int createTemporaryBeside(const std::filesystem::path& file, std::filesystem::perms perms,
+                          std::filesystem::path& temporary)
 {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -26,14 +32,6 @@ int createTemporary(const std::filesystem::path& file, std::filesystem::perms pe
     }
     return -1;
 }
-
-bool syncFolder(const std::filesystem::path& folder)
-{
-    FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return dir.valid() && ::fsync(dir.get()) == 0;
-}
-
-} // namespace
 
 std::optional<std::string> readFile(const std::filesystem::path& file, std::error_code& error)
 {
@@ -65,7 +63,7 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     struct stat existing {};
     const bool keepMode = ::stat(file.c_str(), &existing) == 0;
     std::filesystem::path temporary;
-    FileDescriptor fd(createTemporary(file, newFilePerms, temporary));
+    FileDescriptor fd(createTemporaryBeside(file, newFilePerms, temporary));
     if (!fd.valid())
         return false;
     const bool written = (!keepMode || ::fchmod(fd.get(), existing.st_mode & 07777) == 0)

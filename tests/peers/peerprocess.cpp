@@ -41,10 +41,10 @@ void reapGroup(pid_t group)
 
 } // namespace
 
-quint16 freeLoopbackPort()
+quint16 freeLoopbackPort(const QHostAddress &address)
 {
     QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
+    if (!server.listen(address, 0))
         return 0;
     return server.serverPort();
 }
@@ -99,7 +99,7 @@ void PeerProcess::start(const ConfigWriter &writeConfig)
     }
     QStringList arguments;
     for (int attempt = 0; attempt < portAttempts; ++attempt) {
-        const quint16 port = freeLoopbackPort();
+        const quint16 port = freeLoopbackPort(listenAddress_);
         if (port == 0) {
             error_ = QStringLiteral("%1: no free loopback port").arg(program_);
             return;
@@ -152,7 +152,7 @@ bool PeerProcess::waitUntilAccepting(quint16 port)
     const QDeadlineTimer deadline(startTimeoutMs);
     while (!deadline.hasExpired()) {
         QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
+        probe.connectToHost(listenAddress_, port);
         const bool connected = probe.waitForConnected(250);
         probe.abort();
         // A server that lost the port to someone else exits right after starting.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,7 @@
 #include <sys/types.h>
 
 // A loopback port nobody listens on right now (the kernel's pick for port 0).
-quint16 freeLoopbackPort();
+quint16 freeLoopbackPort(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
 // Whether a new listener can take the port on 127.0.0.1.
 bool loopbackPortIsFree(quint16 port);
 
@@ -28,7 +29,8 @@ public:
 
     bool isRunning() const;
     QString errorString() const { return error_; }
-    QString host() const { return QStringLiteral("127.0.0.1"); }
+    // The listen address as text: "127.0.0.1" unless the peer listens elsewhere (::1).
+    QString host() const { return listenAddress_.toString(); }
     quint16 port() const { return port_; }
     // The temp folder with the server's configuration and logs.
     QString workDir() const { return dir_.path(); }
@@ -47,6 +49,8 @@ protected:
     // Starts the server and waits (bounded) until it accepts connections; picks another
     // port if the server exits early, as it does when someone else took the port.
     void start(const ConfigWriter &writeConfig);
+    // Where the server listens (before start()); 127.0.0.1 unless set.
+    void setListenAddress(const QHostAddress &address) { listenAddress_ = address; }
     // Stops start() from running the program; for options a server cannot take.
     void refuse(const QString &why) { error_ = why; }
     QString filePath(const QString &name) const { return dir_.filePath(name); }
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<QProcess> process_;
     pid_t group_ = 0;
     quint16 port_ = 0;
+    QHostAddress listenAddress_ = QHostAddress(QHostAddress::LocalHost);
     QString error_;
 };
 

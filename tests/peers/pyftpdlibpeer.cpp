@@ -8,12 +8,14 @@ PyftpdlibPeer::PyftpdlibPeer(PyftpdlibOptions options)
     : PeerProcess("/usr/bin/python3", "python3-pyftpdlib"), options_(std::move(options))
 {
     options_.root = QDir(options_.root).absolutePath();
+    setListenAddress(QHostAddress(options_.host));
     start([this](quint16 port) { return writeConfig(port); });
 }
 
 QString PyftpdlibPeer::url(const QString &path) const
 {
-    return QStringLiteral("ftp://127.0.0.1:%1%2").arg(port()).arg(path);
+    const QString host = options_.host.contains(u':') ? u'[' + options_.host + u']' : options_.host;
+    return QStringLiteral("ftp://%1:%2%3").arg(host).arg(port()).arg(path);
 }
 
 QString PyftpdlibPeer::userUrl(const QString &path) const
@@ -26,8 +28,16 @@ QString PyftpdlibPeer::userUrl(const QString &path) const
 
 QStringList PyftpdlibPeer::writeConfig(quint16 port)
 {
-    QStringList arguments{QStringLiteral(QUENMAR_PEERS_DIR "/ftpserver.py"), "--port", QString::number(port),
-                          "--root", options_.root};
+    QStringList arguments{QStringLiteral(QUENMAR_PEERS_DIR "/ftpserver.py"), "--host", options_.host, "--port",
+                          QString::number(port), "--root", options_.root};
+    if (options_.noMlsd)
+        arguments << "--no-mlsd";
+    if (options_.dosListing)
+        arguments << "--dos-listing";
+    for (const QString &line : options_.listingLines)
+        arguments << "--listing-line" << line;
+    if (options_.throttleBytesPerSecond > 0)
+        arguments << "--throttle" << QString::number(options_.throttleBytesPerSecond);
     if (!options_.user.isEmpty()) {
         // The password goes in a file, not on a command line other users can read.
         if (!writeFile("password", options_.password.toUtf8()))

@@ -1,0 +1,431 @@
+// Data connections of the session: passive and active (directly or through SOCKS), listings
+// and file transfers.
+
+#include "platform/ftpengine/asciiconversion.h"
+#include "platform/ftpengine/ftperror.h"
+#include "platform/ftpengine/ftpsession.h"
+#include "platform/ftpengine/ftpwire.h"
+#include "platform/ftpengine/localtarget.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::ftpengine {
+
+namespace {
+
+constexpr std::size_t transferBufferSize = 1 << 20;
+constexpr std::size_t listingBatchSize = 1024;
+constexpr std::size_t maxListingSize = std::size_t(1) << 30;
+constexpr auto progressInterval = std::chrono::milliseconds(100);
+
+// Progress goes out at most every progressInterval, and once at the end.
+class ProgressPacer {
+public:
+    bool due()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next_)
+            return false;
+        next_ = now + progressInterval;
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point next_ {};
+};
+
+ListingDay today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::string fileName(const std::filesystem::path& path)
+{
+    return path.filename().string();
+}
+
+} // namespace
+
+struct FtpSession::DataChannel {
+    TcpSocket connected;                  // passive: connected before the command
+    TcpSocket listener;                   // active: the server connects here
+    std::optional<SocksBinding> binding;  // active through a proxy
+};
+
+void FtpSession::ensureType(int transferType)
+{
+    if (currentType_ == transferType)
+        return;
+    expectCompletion("TYPE", transferType == transferAscii ? "A" : "I");
+    currentType_ = transferType;
+}
+
+FtpSession::DataChannel FtpSession::prepareData(const TransferSettings& settings)
+{
+    DataChannel channel;
+    const WaitLimits limits {&abort_, timeouts_.connectMs};
+    if (settings.passive) {
+        SocketAddress target = server_;
+        if (server_.isV6()) {
+            const FtpReply reply = command("EPSV");
+            const auto port = reply.code == 229 ? parseEpsvReply(reply.text()) : std::nullopt;
+            if (reply.code != 229)
+                throw FtpError(serverRefusedError, reply.text());
+            if (!port)
+                throw FtpError(protocolError, "The server's passive reply names no port: " + reply.text());
+            target.port = *port;
+        } else {
+            const FtpReply reply = command("PASV");
+            const auto named = reply.code == 227 ? parsePasvReply(reply.lines.front()) : std::nullopt;
+            if (reply.code != 227)
+                throw FtpError(serverRefusedError, reply.text());
+            if (!named)
+                throw FtpError(protocolError, "The server's passive reply names no address: " + reply.text());
+            // Data goes to the server we are talking to, whatever address the reply names.
+            if (!named->sameHost(server_))
+                host_.logLine("The server named " + named->hostText() + " for passive data; using " + server_.hostText()
+                              + " instead.");
+            target.port = named->port;
+        }
+        host_.logLine("Opening data connection to " + target.text() + "...");
+        channel.connected = login_.firewall.used() ? socksConnect(login_.firewall, target, limits)
+                                                   : TcpSocket::connectTo(target, limits);
+        return channel;
+    }
+    SocketAddress announced;
+    if (login_.firewall.used()) {
+        channel.binding = socksBind(login_.firewall, server_, limits);
+        announced = channel.binding->announced;
+    } else {
+        SocketAddress local = control_.localAddress();
+        local.port = 0;
+        channel.listener = TcpSocket::listenOn(local);
+        announced = channel.listener.localAddress();
+    }
+    host_.logLine("Waiting for the server's data connection on " + announced.text() + "...");
+    if (announced.isV4())
+        expectCompletion("PORT", *portArgument(announced));
+    else
+        expectCompletion("EPRT", *eprtArgument(announced));
+    return channel;
+}
+
+FtpReply FtpSession::startTransfer(DataChannel&, std::string_view verb, std::string_view argument)
+{
+    sendCommand(verb, argument);
+    FtpReply reply = readReply();
+    if (reply.positivePreliminary()) {
+        transferRunning_ = true;
+        return reply;
+    }
+    if (!reply.positiveCompletion())
+        throw FtpError(serverRefusedError, reply.text());
+    return reply;
+}
+
+TcpSocket FtpSession::openData(DataChannel& channel)
+{
+    if (channel.connected.valid())
+        return std::move(channel.connected);
+    const WaitLimits limits {&abort_, timeouts_.connectMs};
+    for (;;) {
+        if (channel.binding) {
+            if (socksAwaitBoundPeer(*channel.binding, login_.firewall, limits, control_.fd()))
+                return std::move(channel.binding->socket);
+        } else {
+            TcpSocket accepted = channel.listener.acceptFrom(server_, limits, control_.fd());
+            if (accepted.valid())
+                return accepted;
+        }
+        // The server spoke first: it could not connect, or says so before connecting.
+        const FtpReply reply = readReply();
+        if (!reply.positivePreliminary()) {
+            transferRunning_ = false;
+            throw FtpError(dataConnectionError, reply.text());
+        }
+    }
+}
+
+void FtpSession::finishTransfer()
+{
+    const FtpReply reply = readReply();
+    transferRunning_ = false;
+    if (!reply.positiveCompletion())
+        throw FtpError(incompleteTransferError, reply.text());
+}
+
+std::string FtpSession::receiveListing(const TransferSettings& settings, bool* usedMlsd)
+{
+    for (;;) {
+        const bool mlsd = mlsd_;
+        DataChannel channel = prepareData(settings);
+        setState(engineReceivingList);
+        FtpReply opening;
+        try {
+            opening = startTransfer(channel, mlsd ? "MLSD" : "LIST", "");
+        } catch (const FtpError& error) {
+            // A server that announced MLSD and then refuses it still knows LIST.
+            if (!mlsd || error.code() != serverRefusedError)
+                throw;
+            mlsd_ = false;
+            continue;
+        }
+        *usedMlsd = mlsd;
+        std::string listing;
+        if (opening.positiveCompletion())
+            return listing;
+        TcpSocket data = openData(channel);
+        std::string buffer(256 * 1024, '\0');
+        while (const std::size_t got = data.receive(buffer.data(), buffer.size(), dataLimits())) {
+            listing.append(buffer.data(), got);
+            if (listing.size() > maxListingSize)
+                throw FtpError(protocolError, "The folder listing is larger than 1 GiB.");
+        }
+        data.close();
+        finishTransfer();
+        return listing;
+    }
+}
+
+std::vector<ListingEntry> FtpSession::listCurrent(const std::string& mask, const TransferSettings& settings)
+{
+    bool mlsd = false;
+    const std::string listing = receiveListing(settings, &mlsd);
+    std::vector<ListingEntry> entries = parseListing(listing, mlsd, today());
+    if (!mask.empty())
+        std::erase_if(entries, [&](const ListingEntry& entry) { return !matchesMask(entry.name, mask); });
+    return entries;
+}
+
+std::vector<ListingEntry> FtpSession::folderItems(const std::string& mask, const TransferSettings& settings)
+{
+    requireConnection();
+    return listCurrent(mask, settings);
+}
+
+void FtpSession::listFolder(const std::string& mask, const TransferSettings& settings)
+{
+    requireConnection();
+    std::vector<ListingEntry> entries = listCurrent(mask, settings);
+    for (std::size_t from = 0; from < entries.size(); from += listingBatchSize) {
+        const std::size_t to = std::min(entries.size(), from + listingBatchSize);
+        host_.listingEntries(std::vector<ListingEntry>(std::make_move_iterator(entries.begin() + std::ptrdiff_t(from)),
+                                                       std::make_move_iterator(entries.begin() + std::ptrdiff_t(to))));
+    }
+}
+
+void FtpSession::downloadFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
+                              const TransferSettings& settings)
+{
+    requireConnection();
+    receiveFile(remote, offset, local, settings);
+}
+
+void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
+                             const TransferSettings& settings)
+{
+    if (offset < 0)
+        throw FtpError(localFileError, "The start offset is negative.");
+    std::error_code error;
+    if (offset == 0 && std::filesystem::exists(local, error)) {
+        const auto replace = host_.replaceLocalFile(local.string());
+        if (!replace)
+            throw FtpError(abortedError, "The operation was aborted.");
+        if (!*replace) {
+            skip(remote, local.string(), skippedKeptLocalFile, "The local file " + local.string() + " was kept.");
+            return;
+        }
+    }
+    LocalTarget target(local, offset);
+    ensureType(settings.transferType);
+    DataChannel channel = prepareData(settings);
+    if (offset > 0) {
+        const FtpReply reply = command("REST", std::to_string(offset));
+        if (reply.code != 350)
+            throw FtpError(serverRefusedError, reply.text());
+    }
+    host_.receivingFile(remote);
+    setState(engineReceiving);
+    const FtpReply opening = startTransfer(channel, "RETR", remote);
+    const std::optional<std::int64_t> announced = sizeFromOpening(opening.text());
+    const std::int64_t total = announced.value_or(0);
+    std::int64_t done = offset;
+    std::int64_t received = 0;
+    if (!opening.positiveCompletion()) {
+        TcpSocket data = openData(channel);
+        std::string buffer(transferBufferSize, '\0');
+        std::string converted;
+        AsciiDownConverter ascii;
+        ProgressPacer pacer;
+        while (const std::size_t got = data.receive(buffer.data(), buffer.size(), dataLimits())) {
+            if (settings.transferType == transferAscii) {
+                converted.clear();
+                ascii.convert(std::string_view(buffer.data(), got), converted);
+                target.write(converted);
+            } else {
+                target.write(std::string_view(buffer.data(), got));
+            }
+            received += std::int64_t(got);
+            done += std::int64_t(got);
+            if (pacer.due())
+                host_.transferProgress(remote, local.string(), total, done);
+        }
+        converted.clear();
+        ascii.finish(converted);
+        target.write(converted);
+        data.close();
+        finishTransfer();
+    }
+    // A binary download from the start must bring the size the server announced.
+    if (settings.transferType == transferBinary && offset == 0 && announced && *announced != received)
+        throw FtpError(incompleteTransferError, "The server announced " + std::to_string(*announced) + " bytes but sent "
+                                                    + std::to_string(received) + ".");
+    target.commit();
+    host_.transferProgress(remote, local.string(), std::max(total, done), done);
+}
+
+void FtpSession::uploadFile(const std::filesystem::path& local, std::int64_t offset, const std::string& remote,
+                            bool append, const TransferSettings& settings)
+{
+    requireConnection();
+    sendFile(local, offset, remote, append, settings);
+}
+
+void FtpSession::sendFile(const std::filesystem::path& local, std::int64_t offset, const std::string& remote,
+                          bool append, const TransferSettings& settings)
+{
+    FileDescriptor file(::open(local.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!file.valid() || ::fstat(file.get(), &info) != 0)
+        throw FtpError(localFileError, "Cannot open " + local.string() + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        throw FtpError(localFileError, "Cannot send " + local.string() + ": it is not a file.");
+    if (offset < 0 || offset > info.st_size)
+        throw FtpError(localFileError, "Cannot send " + local.string() + " from offset " + std::to_string(offset) + ": it has "
+                                           + std::to_string(info.st_size) + " bytes.");
+    const std::int64_t total = info.st_size;
+    ensureType(settings.transferType);
+    DataChannel channel = prepareData(settings);
+    if (offset > 0 && !append) {
+        const FtpReply reply = command("REST", std::to_string(offset));
+        if (reply.code != 350)
+            throw FtpError(serverRefusedError, reply.text());
+    }
+    host_.sendingFile(fileName(local));
+    setState(engineSending);
+    const FtpReply opening = startTransfer(channel, append ? "APPE" : "STOR", remote);
+    if (opening.positiveCompletion())
+        throw FtpError(protocolError, "The server ended the upload before it began: " + opening.text());
+    TcpSocket data = openData(channel);
+    off_t position = offset;
+    ProgressPacer pacer;
+    if (settings.transferType == transferAscii) {
+        if (::lseek(file.get(), offset, SEEK_SET) < 0)
+            throw FtpError(localFileError, "Cannot read " + local.string() + ": " + std::strerror(errno));
+        std::string buffer(256 * 1024, '\0');
+        std::string converted;
+        AsciiUpConverter ascii;
+        for (;;) {
+            const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw FtpError(localFileError, "Cannot read " + local.string() + ": " + std::strerror(errno));
+            if (got == 0)
+                break;
+            converted.clear();
+            ascii.convert(std::string_view(buffer.data(), std::size_t(got)), converted);
+            data.sendAll(converted, dataLimits());
+            position += got;
+            if (pacer.due())
+                host_.transferProgress(local.string(), remote, total, position);
+        }
+    } else {
+        while (position < total) {
+            const ssize_t sent = ::sendfile(data.fd(), file.get(), &position, std::size_t(std::min<std::int64_t>(total - position, 1 << 24)));
+            if (sent > 0) {
+                if (pacer.due())
+                    host_.transferProgress(local.string(), remote, total, position);
+                continue;
+            }
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                waitFor(data.fd(), POLLOUT, dataLimits(), "The server took no data within the time-out.");
+                continue;
+            }
+            if (sent == 0)
+                throw FtpError(localFileError, "The file " + local.string() + " got shorter while it was sent.");
+            throw FtpError(connectionLostError, "The data connection was lost: " + std::string(std::strerror(errno)));
+        }
+    }
+    data.shutdownWrite();
+    data.close();
+    finishTransfer();
+    host_.transferProgress(local.string(), remote, total, position);
+}
+
+void FtpSession::rawCommand(const std::string& text, const TransferSettings& settings)
+{
+    requireConnection();
+    const std::size_t space = text.find(' ');
+    const std::string verb = text.substr(0, space);
+    const std::string argument = space == std::string::npos ? std::string() : text.substr(space + 1);
+    std::string word = verb;
+    for (char& c : word)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (word == "RETR" || word == "STOR" || word == "STOU" || word == "APPE" || word == "REST")
+        throw FtpError(protocolError, word + " needs a local file: use the download and upload commands.");
+    if (word == "LIST" || word == "NLST" || word == "MLSD") {
+        // The listing is shown in the log, line by line.
+        DataChannel channel = prepareData(settings);
+        setState(engineReceivingList);
+        const FtpReply opening = startTransfer(channel, verb, argument);
+        if (opening.positiveCompletion())
+            return;
+        TcpSocket data = openData(channel);
+        std::string pending;
+        std::string buffer(64 * 1024, '\0');
+        while (const std::size_t got = data.receive(buffer.data(), buffer.size(), dataLimits())) {
+            pending.append(buffer.data(), got);
+            std::size_t newline;
+            while ((newline = pending.find('\n')) != std::string::npos) {
+                std::string line = pending.substr(0, newline);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                host_.logLine(line);
+                pending.erase(0, newline + 1);
+            }
+        }
+        if (!pending.empty())
+            host_.logLine(pending);
+        data.close();
+        finishTransfer();
+        return;
+    }
+    if (word == "QUIT") {
+        close();
+        return;
+    }
+    const FtpReply reply = command(verb, argument);
+    if (word == "TYPE")
+        currentType_ = -1;
+    if (reply.code >= 400)
+        throw FtpError(serverRefusedError, reply.text());
+    if (word == "CWD" || word == "CDUP" || word == "XCWD" || word == "XCUP")
+        refreshFolder();
+}
+
+} // namespace platform::ftpengine

@@ -1,0 +1,434 @@
+#include "platform/ftpengine/ftpsession.h"
+#include "platform/ftpengine/ftperror.h"
+#include "platform/ftpengine/ftpwire.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace platform::ftpengine {
+
+namespace {
+
+// How long the session waits for the server to catch up after an abort.
+constexpr int recoveryTimeoutMs = 10000;
+
+std::string upper(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return result;
+}
+
+[[noreturn]] void refusedBy(const FtpReply& reply)
+{
+    throw FtpError(serverRefusedError, reply.text());
+}
+
+} // namespace
+
+FtpSession::FtpSession(SessionHost& host, AbortSignal& abort) : host_(host), abort_(abort) {}
+
+FtpSession::~FtpSession() = default;
+
+void FtpSession::setState(int state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    host_.stateChanged(state);
+}
+
+void FtpSession::requireConnection() const
+{
+    if (!connected())
+        throw FtpError(notConnectedError, "Not connected to a server.");
+}
+
+CallOutcome FtpSession::perform(int busyState, const std::function<void()>& operation)
+{
+    CallOutcome outcome;
+    setState(busyState);
+    try {
+        operation();
+    } catch (const FtpError& error) {
+        outcome = {error.code(), error.what()};
+    } catch (const std::exception& error) {
+        outcome = {protocolError, error.what()};
+    }
+    if (outcome.code == abortedError)
+        recoverAfterAbort();
+    transferRunning_ = false;
+    setState(connected() ? engineIdle : engineNotConnected);
+    return outcome;
+}
+
+void FtpSession::open(const LoginSettings& settings)
+{
+    if (connected())
+        throw FtpError(alreadyConnectedError, "Already connected to " + login_.host + ".");
+    login_ = settings;
+    timeouts_ = settings.timeouts;
+    try {
+        connectControl(settings);
+        login();
+        afterLogin();
+    } catch (const FtpError& error) {
+        if (control_.valid()) {
+            control_.close();
+            host_.logLine("Connection closed.");
+        }
+        throw;
+    }
+}
+
+void FtpSession::connectControl(const LoginSettings& settings)
+{
+    if (settings.host.empty())
+        throw FtpError(connectError, "No host address is set.");
+    const WaitLimits limits {&abort_, timeouts_.connectMs};
+    std::string lastError;
+    for (const SocketAddress& address : resolveHost(settings.host, settings.port)) {
+        try {
+            if (settings.firewall.used()) {
+                host_.logLine("Connecting to " + address.text() + " through the SOCKS " + std::to_string(settings.firewall.kind)
+                              + " proxy " + settings.firewall.host + ":" + std::to_string(settings.firewall.port) + "...");
+                control_ = socksConnect(settings.firewall, address, limits);
+            } else {
+                host_.logLine("Connecting to " + address.text() + "...");
+                control_ = TcpSocket::connectTo(address, limits);
+            }
+            server_ = address;
+            break;
+        } catch (const FtpError& error) {
+            if (error.code() == abortedError || error.code() == firewallError)
+                throw;
+            lastError = error.what();
+        }
+    }
+    if (!control_.valid())
+        throw FtpError(connectError, lastError);
+    assembler_.reset();
+    replies_.clear();
+    awaitingReplies_ = 1;   // the greeting
+    currentType_ = -1;
+    mlsd_ = false;
+    host_.logLine("Connected to " + server_.text() + ".");
+}
+
+void FtpSession::login()
+{
+    LoginStep step = LoginStep::greeting;
+    while (step != LoginStep::done) {
+        const FtpReply reply = readReply();
+        switch (step) {
+        case LoginStep::greeting:
+            step = onGreeting(reply);
+            break;
+        case LoginStep::user:
+            step = onUserReply(reply);
+            break;
+        case LoginStep::password:
+            step = onPasswordReply(reply);
+            break;
+        case LoginStep::account:
+            step = onAccountReply(reply);
+            break;
+        case LoginStep::done:
+            break;
+        }
+    }
+}
+
+FtpSession::LoginStep FtpSession::onGreeting(const FtpReply& reply)
+{
+    if (reply.code != 220)
+        throw FtpError(connectError, reply.text());
+    sendCommand("USER", login_.user.empty() ? "anonymous" : login_.user);
+    return LoginStep::user;
+}
+
+FtpSession::LoginStep FtpSession::onUserReply(const FtpReply& reply)
+{
+    switch (reply.code) {
+    case 230:
+        return LoginStep::done;
+    case 331:
+        sendCommand("PASS", login_.password);
+        return LoginStep::password;
+    case 332:
+        return onPasswordReply(reply);
+    default:
+        throw FtpError(loginError, reply.text());
+    }
+}
+
+FtpSession::LoginStep FtpSession::onPasswordReply(const FtpReply& reply)
+{
+    if (reply.code == 230 || reply.code == 202)
+        return LoginStep::done;
+    if (reply.code == 332) {
+        const auto account = host_.accountNeeded();
+        if (!account)
+            throw FtpError(abortedError, "The operation was aborted.");
+        if (account->empty())
+            throw FtpError(loginError, reply.text());
+        sendCommand("ACCT", *account);
+        return LoginStep::account;
+    }
+    if (reply.code == 530) {
+        const auto password = host_.passwordRetry();
+        if (!password)
+            throw FtpError(abortedError, "The operation was aborted.");
+        if (password->empty())
+            throw FtpError(loginError, reply.text());
+        login_.password = *password;
+        sendCommand("USER", login_.user.empty() ? "anonymous" : login_.user);
+        return LoginStep::user;
+    }
+    throw FtpError(loginError, reply.text());
+}
+
+FtpSession::LoginStep FtpSession::onAccountReply(const FtpReply& reply)
+{
+    if (reply.code == 230 || reply.code == 202)
+        return LoginStep::done;
+    throw FtpError(loginError, reply.text());
+}
+
+void FtpSession::afterLogin()
+{
+    const FtpReply features = command("FEAT");
+    bool utf8 = false;
+    if (features.code == 211) {
+        for (const std::string& line : features.lines) {
+            const std::string feature = upper(line.size() > 1 ? std::string_view(line).substr(1) : std::string_view());
+            mlsd_ = mlsd_ || feature.starts_with("MLST");
+            utf8 = utf8 || feature.starts_with("UTF8");
+        }
+    }
+    if (utf8)
+        command("OPTS", "UTF8 ON");
+    refreshFolder();
+    loggedIn_ = true;
+}
+
+void FtpSession::sendCommand(std::string_view verb, std::string_view argument)
+{
+    requireConnection();
+    const auto line = ftpCommandLine(verb, argument);
+    if (!line)
+        throw FtpError(unsafeArgumentError, "A line break or NUL in \"" + maskPassword(std::string(verb) + " " + std::string(argument))
+                                                + "\" would make a command of its own; nothing was sent.");
+    logUnsolicited();
+    host_.logLine(maskPassword(std::string_view(*line).substr(0, line->size() - 2)));
+    control_.sendAll(*line, replyLimits());
+    ++awaitingReplies_;
+}
+
+FtpReply FtpSession::readReply()
+{
+    requireConnection();
+    while (replies_.empty()) {
+        char buffer[4096];
+        std::size_t got = 0;
+        try {
+            got = control_.receive(buffer, sizeof buffer, replyLimits());
+        } catch (const FtpError& error) {
+            if (error.code() == timeoutError)
+                throw FtpError(timeoutError, "The server did not answer within the time-out.");
+            if (error.code() != abortedError)
+                dropConnection(error.what());
+            throw;
+        }
+        if (got == 0)
+            dropConnection("The server closed the connection.");
+        std::vector<FtpReply> done;
+        assembler_.feed(std::string_view(buffer, got), done);
+        if (assembler_.overflowed())
+            dropConnection("The server sent a reply line that never ends.");
+        for (FtpReply& reply : done)
+            replies_.push_back(std::move(reply));
+    }
+    FtpReply reply = std::move(replies_.front());
+    replies_.pop_front();
+    for (const std::string& line : reply.lines)
+        host_.logLine(line);
+    if (!reply.positivePreliminary() && awaitingReplies_ > 0)
+        --awaitingReplies_;
+    if (reply.code == 421)
+        dropConnection(reply.text());
+    return reply;
+}
+
+FtpReply FtpSession::command(std::string_view verb, std::string_view argument)
+{
+    sendCommand(verb, argument);
+    FtpReply reply = readReply();
+    while (reply.positivePreliminary())
+        reply = readReply();
+    return reply;
+}
+
+FtpReply FtpSession::expectCompletion(std::string_view verb, std::string_view argument)
+{
+    FtpReply reply = command(verb, argument);
+    if (!reply.positiveCompletion())
+        refusedBy(reply);
+    return reply;
+}
+
+void FtpSession::logUnsolicited()
+{
+    // Replies nobody asked for (a late answer after an abort, a notice) are shown, not taken
+    // for the answer to the next command.
+    std::string bytes;
+    const bool open = control_.receiveAvailable(bytes);
+    std::vector<FtpReply> done;
+    assembler_.feed(bytes, done);
+    for (const FtpReply& reply : done)
+        for (const std::string& line : reply.lines)
+            host_.logLine(line);
+    if (!open)
+        dropConnection("The server closed the connection.");
+    if (assembler_.overflowed())
+        dropConnection("The server sent a reply line that never ends.");
+}
+
+void FtpSession::refreshFolder()
+{
+    const FtpReply reply = expectCompletion("PWD");
+    const auto folder = parsePwdReply(reply.firstText());
+    if (reply.code != 257 || !folder)
+        throw FtpError(protocolError, "The server did not name its current folder: " + reply.text());
+    folder_ = *folder;
+    host_.serverFolderChanged(folder_);
+}
+
+void FtpSession::dropConnection(const std::string& why)
+{
+    const bool wasConnected = control_.valid();
+    control_.close();
+    replies_.clear();
+    assembler_.reset();
+    awaitingReplies_ = 0;
+    transferRunning_ = false;
+    folder_.clear();
+    const bool wasLoggedIn = std::exchange(loggedIn_, false);
+    if (wasConnected)
+        host_.logLine(why);
+    if (wasLoggedIn) {
+        host_.serverFolderChanged(folder_);
+        setState(engineNotConnected);
+        host_.disconnected();
+    }
+    throw FtpError(connectionLostError, why);
+}
+
+void FtpSession::recoverAfterAbort()
+{
+    if (!connected())
+        return;
+    if (!loggedIn_ || shuttingDown_.load()) {
+        // Aborted during the login: there is no session to keep.
+        try {
+            dropConnection("Connection closed.");
+        } catch (const FtpError&) {
+        }
+        return;
+    }
+    // The abort signal stays raised until the next call, so this exchange waits without it.
+    const WaitLimits limits {nullptr, recoveryTimeoutMs};
+    try {
+        std::string line = transferRunning_ ? "ABOR\r\nNOOP\r\n" : "NOOP\r\n";
+        host_.logLine(transferRunning_ ? "ABOR" : "NOOP");
+        if (transferRunning_)
+            host_.logLine("NOOP");
+        control_.sendAll(line, limits);
+        awaitingReplies_ += transferRunning_ ? 2 : 1;
+        transferRunning_ = false;
+        // Every command sent has its final reply; the NOOP's comes last.
+        while (awaitingReplies_ > 0) {
+            while (replies_.empty()) {
+                char buffer[4096];
+                const std::size_t got = control_.receive(buffer, sizeof buffer, limits);
+                if (got == 0)
+                    dropConnection("The server closed the connection.");
+                std::vector<FtpReply> done;
+                assembler_.feed(std::string_view(buffer, got), done);
+                if (assembler_.overflowed())
+                    dropConnection("The server sent a reply line that never ends.");
+                for (FtpReply& reply : done)
+                    replies_.push_back(std::move(reply));
+            }
+            const FtpReply reply = std::move(replies_.front());
+            replies_.pop_front();
+            for (const std::string& replyLine : reply.lines)
+                host_.logLine(replyLine);
+            if (!reply.positivePreliminary())
+                --awaitingReplies_;
+        }
+    } catch (const FtpError& error) {
+        if (connected()) {
+            try {
+                dropConnection("The server did not recover from the abort: " + std::string(error.what()));
+            } catch (const FtpError&) {
+            }
+        }
+    }
+}
+
+void FtpSession::close()
+{
+    if (!connected())
+        throw FtpError(notConnectedError, "Not connected to a server.");
+    try {
+        command("QUIT");
+    } catch (const FtpError& error) {
+        if (error.code() == abortedError)
+            throw;
+    }
+    try {
+        dropConnection("Connection closed.");
+    } catch (const FtpError&) {
+    }
+}
+
+void FtpSession::changeFolder(const std::string& path)
+{
+    expectCompletion("CWD", path);
+    refreshFolder();
+}
+
+void FtpSession::parentFolder()
+{
+    expectCompletion("CDUP");
+    refreshFolder();
+}
+
+void FtpSession::makeFolder(const std::string& name)
+{
+    expectCompletion("MKD", name);
+}
+
+void FtpSession::removeFolder(const std::string& name)
+{
+    expectCompletion("RMD", name);
+}
+
+void FtpSession::removeFile(const std::string& name)
+{
+    expectCompletion("DELE", name);
+}
+
+void FtpSession::rename(const std::string& from, const std::string& to)
+{
+    if (!ftpCommandLine("RNTO", to))
+        throw FtpError(unsafeArgumentError, "A line break or NUL in the new name would make a command of its own; nothing was sent.");
+    const FtpReply reply = command("RNFR", from);
+    if (reply.code != 350)
+        refusedBy(reply);
+    expectCompletion("RNTO", to);
+}
+
+} // namespace platform::ftpengine

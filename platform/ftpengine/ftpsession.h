@@ -1,0 +1,174 @@
+#pragma once
+
+// One FTP session on the engine's worker thread: blocking calls over the control connection,
+// each returning when done or throwing FtpError. Everything the caller must see or answer
+// goes through the small SessionHost interface. Standard library and POSIX only.
+
+#include "platform/ftpengine/ftplisting.h"
+#include "platform/ftpengine/ftpreply.h"
+#include "platform/ftpengine/ftptypes.h"
+#include "platform/ftpengine/netio.h"
+#include "platform/ftpengine/socksclient.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::ftpengine {
+
+struct SessionTimeouts {
+    int connectMs = 30000;
+    int replyMs = 60000;
+    int dataIdleMs = 60000;
+};
+
+struct LoginSettings {
+    std::string host;
+    std::uint16_t port = 21;
+    std::string user;
+    std::string password;
+    FirewallSettings firewall;
+    SessionTimeouts timeouts;
+};
+
+// What may change from call to call.
+struct TransferSettings {
+    bool passive = true;
+    int transferType = transferBinary;
+};
+
+class SessionHost {
+public:
+    virtual ~SessionHost() = default;
+    virtual void stateChanged(int engineState) = 0;
+    virtual void logLine(const std::string& line) = 0;
+    virtual void serverFolderChanged(const std::string& folder) = 0;
+    virtual void transferProgress(const std::string& first, const std::string& second, std::int64_t total,
+                                  std::int64_t done) = 0;
+    virtual void listingEntries(std::vector<ListingEntry> entries) = 0;
+    virtual void receivingFile(const std::string& name) = 0;
+    virtual void sendingFile(const std::string& name) = 0;
+    virtual void scanningFolder(const std::string& name) = 0;
+    virtual void fileSkipped(const std::string& first, const std::string& second, std::uint32_t reason) = 0;
+    virtual void disconnected() = 0;
+    // Questions block until the caller answered; nullopt when the call was aborted meanwhile.
+    virtual std::optional<bool> replaceLocalFile(const std::string& path) = 0;
+    virtual std::optional<std::string> accountNeeded() = 0;
+    virtual std::optional<std::string> passwordRetry() = 0;
+};
+
+// The outcome of a call: code 0 or an error code of ftptypes.h, with its description.
+struct CallOutcome {
+    std::uint32_t code = 0;
+    std::string description;
+};
+
+class FtpSession {
+public:
+    FtpSession(SessionHost& host, AbortSignal& abort);
+    ~FtpSession();
+
+    // Runs one call: the state is busy meanwhile and idle (or not connected) after it; a call
+    // stopped by the abort signal leaves the session in step with the server again.
+    CallOutcome perform(int busyState, const std::function<void()>& operation);
+
+    bool connected() const { return control_.valid(); }
+    // From any thread, before the abort signal is raised for good: the session then drops its
+    // connection after an abort instead of waiting for the server to catch up.
+    void prepareForShutdown() { shuttingDown_.store(true); }
+    const std::string& serverFolder() const { return folder_; }
+
+    void open(const LoginSettings& settings);
+    void close();
+    void changeFolder(const std::string& path);
+    void parentFolder();
+    void makeFolder(const std::string& name);
+    void removeFolder(const std::string& name);
+    void removeFile(const std::string& name);
+    void rename(const std::string& from, const std::string& to);
+    void rawCommand(const std::string& text, const TransferSettings& settings);
+    std::vector<ListingEntry> folderItems(const std::string& mask, const TransferSettings& settings);
+    // Delivers the entries to the host in batches.
+    void listFolder(const std::string& mask, const TransferSettings& settings);
+    void downloadFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
+                      const TransferSettings& settings);
+    void uploadFile(const std::filesystem::path& local, std::int64_t offset, const std::string& remote, bool append,
+                    const TransferSettings& settings);
+    void downloadFolder(const std::string& remoteMask, const std::filesystem::path& localFolder, bool recurse,
+                        const TransferSettings& settings);
+    void uploadFolder(const std::string& localMask, const std::string& remoteName, bool createFolder, bool recurse,
+                      const TransferSettings& settings);
+
+private:
+    enum class LoginStep { greeting, user, password, account, done };
+    struct DataChannel;
+
+    // The one setter of the session state.
+    void setState(int state);
+    void requireConnection() const;
+
+    // Control connection.
+    void connectControl(const LoginSettings& settings);
+    void login();
+    LoginStep onGreeting(const FtpReply& reply);
+    LoginStep onUserReply(const FtpReply& reply);
+    LoginStep onPasswordReply(const FtpReply& reply);
+    LoginStep onAccountReply(const FtpReply& reply);
+    void afterLogin();
+    void sendCommand(std::string_view verb, std::string_view argument = {});
+    FtpReply readReply();
+    FtpReply command(std::string_view verb, std::string_view argument = {});
+    FtpReply expectCompletion(std::string_view verb, std::string_view argument = {});
+    void logUnsolicited();
+    void refreshFolder();
+    void dropConnection(const std::string& why);
+    void recoverAfterAbort();
+    WaitLimits replyLimits() const { return {&abort_, timeouts_.replyMs}; }
+    WaitLimits dataLimits() const { return {&abort_, timeouts_.dataIdleMs}; }
+
+    // Data connections.
+    DataChannel prepareData(const TransferSettings& settings);
+    TcpSocket openData(DataChannel& channel);
+    FtpReply startTransfer(DataChannel& channel, std::string_view verb, std::string_view argument);
+    void finishTransfer();
+    void ensureType(int transferType);
+    std::string receiveListing(const TransferSettings& settings, bool* usedMlsd);
+    std::vector<ListingEntry> listCurrent(const std::string& mask, const TransferSettings& settings);
+    void receiveFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
+                     const TransferSettings& settings);
+    void sendFile(const std::filesystem::path& local, std::int64_t offset, const std::string& remote, bool append,
+                  const TransferSettings& settings);
+
+    // Folder walks.
+    std::string absolutePath(const std::string& name) const;
+    void walkDown(const std::string& remote, const std::filesystem::path& local, const std::string& mask,
+                  bool recurse, const TransferSettings& settings);
+    void walkUp(const std::filesystem::path& local, const std::string& remote, const std::string& mask,
+                bool recurse, const TransferSettings& settings);
+    void returnTo(const std::string& folder);
+    void skip(const std::string& first, const std::string& second, std::uint32_t reason, const std::string& why);
+
+    SessionHost& host_;
+    AbortSignal& abort_;
+    int state_ = engineNotConnected;
+    TcpSocket control_;
+    FtpReplyAssembler assembler_;
+    std::deque<FtpReply> replies_;
+    std::size_t awaitingReplies_ = 0;
+    bool transferRunning_ = false;
+    LoginSettings login_;
+    SocketAddress server_;   // the control connection's peer (through a proxy: the resolved host)
+    SessionTimeouts timeouts_;
+    std::string folder_;
+    bool loggedIn_ = false;
+    bool mlsd_ = false;
+    int currentType_ = -1;   // TYPE last set; -1 unknown
+    std::atomic<bool> shuttingDown_ {false};
+};
+
+} // namespace platform::ftpengine
