@@ -67,9 +67,11 @@ bool holdsUserFiles(const QStorageInfo& volume)
            || type.startsWith("fuse.");
 }
 
-void notice(const QString& text)
+// The failure notice of a single-item operation; false, for the operation to return.
+bool notice(const QString& text)
 {
     platform::ui::messageBox(text, Buttons::OkCancel, Icon::Critical, QStringLiteral("FTP Client[Notice]"));
+    return false;
 }
 
 bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
@@ -86,6 +88,24 @@ bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
 }
 
 } // namespace
+
+QStringList FolderRoots()
+{
+    QStringList roots{QStringLiteral("/")};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        if (root == QLatin1String("/") || !holdsUserFiles(volume))
+            continue;
+        // A file mounted over a file (as containers do) is no folder root.
+        struct stat info {};
+        if (stat(QFile::encodeName(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+            continue;
+        const QString folder = root.endsWith(u'/') ? root : root + u'/';
+        if (!roots.contains(folder))
+            roots << folder;
+    }
+    return roots;
+}
 
 clsLocalPaths::clsLocalPaths(std::function<void(const QString&)> displayMessage, QObject* parent)
     : QObject(parent), displayMessage_(std::move(displayMessage))
@@ -150,39 +170,30 @@ void clsLocalPaths::cannotRead(const QString& sPath, bool definedScan)
 
 void clsLocalPaths::RetrieveLogicalDrives()
 {
-    emit LogicalDriveFound(QStringLiteral("/"));
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        const QString root = volume.rootPath();
-        if (root == QLatin1String("/") || !holdsUserFiles(volume))
-            continue;
-        // A file mounted over a file (as containers do) is no folder root.
-        struct stat info {};
-        if (stat(QFile::encodeName(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-            continue;
-        emit LogicalDriveFound(root.endsWith(u'/') ? root : root + u'/');
-    }
+    for (const QString& root : FolderRoots())
+        emit LogicalDriveFound(root);
 }
 
-void clsLocalPaths::DeleteLocalFile(const QString& sFileToDelete)
+bool clsLocalPaths::DeleteLocalFile(const QString& sFileToDelete)
 {
-    if (unlink(QFile::encodeName(sFileToDelete).constData()) != 0)
-        notice(QStringLiteral("Cannot delete ") + sFileToDelete);
+    return unlink(QFile::encodeName(sFileToDelete).constData()) == 0
+           || notice(QStringLiteral("Cannot delete ") + sFileToDelete);
 }
 
-void clsLocalPaths::RenameLocalFile(const QString& sCurrentName, const QString& sNewName)
+bool clsLocalPaths::RenameLocalFile(const QString& sCurrentName, const QString& sNewName)
 {
-    if (!renameWithoutReplacing(QFile::encodeName(sCurrentName), QFile::encodeName(sNewName)))
-        notice(QStringLiteral("Cannot rename ") + sCurrentName);
+    return renameWithoutReplacing(QFile::encodeName(sCurrentName), QFile::encodeName(sNewName))
+           || notice(QStringLiteral("Cannot rename ") + sCurrentName);
 }
 
-void clsLocalPaths::RemoveLocalFolder(const QString& sFolderToDelete)
+bool clsLocalPaths::RemoveLocalFolder(const QString& sFolderToDelete)
 {
-    if (rmdir(QFile::encodeName(sFolderToDelete).constData()) != 0)
-        notice(QStringLiteral("Cannot remove ") + sFolderToDelete);
+    return rmdir(QFile::encodeName(sFolderToDelete).constData()) == 0
+           || notice(QStringLiteral("Cannot remove ") + sFolderToDelete);
 }
 
-void clsLocalPaths::CreateLocalFolder(const QString& sFolderToCreate)
+bool clsLocalPaths::CreateLocalFolder(const QString& sFolderToCreate)
 {
-    if (mkdir(QFile::encodeName(sFolderToCreate).constData(), 0777) != 0)
-        notice(QStringLiteral("Cannot create ") + sFolderToCreate);
+    return mkdir(QFile::encodeName(sFolderToCreate).constData(), 0777) == 0
+           || notice(QStringLiteral("Cannot create ") + sFolderToCreate);
 }

@@ -9,8 +9,13 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+// "/" and then the root of every mounted file system that holds files of the user, each ending
+// with "/", in the system's order.
+QStringList FolderRoots();
 
 class clsLocalPaths : public QObject {
     Q_OBJECT
@@ -28,16 +33,17 @@ public:
 
     // Scans sPath (ending with "/") for every entry.
     void RetrieveLocalFolderContents(const QString& sPath);
-    // Reports "/" and then the root of every mounted file system, in the system's order.
+    // Reports each of FolderRoots().
     void RetrieveLogicalDrives();
+    // The four operations show their own failure and return whether they succeeded.
     // Deletes the file (a folder is refused).
-    void DeleteLocalFile(const QString& sFileToDelete);
+    bool DeleteLocalFile(const QString& sFileToDelete);
     // Renames or moves the file or folder; an existing sNewName is never replaced.
-    void RenameLocalFile(const QString& sCurrentName, const QString& sNewName);
+    bool RenameLocalFile(const QString& sCurrentName, const QString& sNewName);
     // Removes an empty folder.
-    void RemoveLocalFolder(const QString& sFolderToDelete);
+    bool RemoveLocalFolder(const QString& sFolderToDelete);
     // Creates one folder.
-    void CreateLocalFolder(const QString& sFolderToCreate);
+    bool CreateLocalFolder(const QString& sFolderToCreate);
     // Scans sPath for the entries whose names match definedType (MatchesMask).
     void RetrieveDefinedLocalFolderContents(const QString& sPath, const QString& definedType);
 

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int iconRole = Qt::UserRole + 1;
+constexpr int sortKeyRole = Qt::UserRole + 2;
 
 void prepare(QAbstractItemView* view)
 {
@@ -38,9 +39,9 @@ FileListView::FileListView(QWidget* parent) : QWidget(parent)
     report_->setIconSize(QSize(16, 16));
     report_->header()->setStretchLastSection(false);
     report_->header()->setSectionsMovable(false);
-    report_->setColumnWidth(NameColumn, 130);
-    report_->setColumnWidth(SizeColumn, 80);
-    report_->setColumnWidth(DateColumn, 125);
+    report_->setColumnWidth(NameColumn, 120);
+    report_->setColumnWidth(SizeColumn, 74);
+    report_->setColumnWidth(DateColumn, 130);
     report_->setColumnHidden(KindColumn, true);
     prepare(report_);
 
@@ -104,6 +105,7 @@ int FileListView::addRow(const QString& name, int icon, const QString& size, con
 {
     auto* nameItem = new QStandardItem(lstImageList(icon), name);
     nameItem->setData(icon, iconRole);
+    nameItem->setData(QString(icon == 1 ? u'1' : u'0') + name.toCaseFolded(), sortKeyRole);
     nameItem->setToolTip(name);
     auto* sizeItem = new QStandardItem(size);
     sizeItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -134,6 +136,18 @@ int FileListView::smallIcon(int row) const
 QString FileListView::subItem(int row, Column column) const
 {
     return model_.index(row, column).data().toString();
+}
+
+void FileListView::sortRows()
+{
+    model_.setSortRole(sortKeyRole);
+    model_.sort(NameColumn);
+}
+
+int FileListView::currentRow() const
+{
+    const QModelIndex current = selection_->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 QList<int> FileListView::selectedRows() const

@@ -35,6 +35,11 @@ public:
     int smallIcon(int row) const;
     QString subItem(int row, Column column) const;
 
+    // Puts folders and links before files, each group by name with letter case ignored.
+    void sortRows();
+
+    // The row of the focus, -1 for none.
+    int currentRow() const;
     // Selected rows in list order.
     QList<int> selectedRows() const;
     int selectedCount() const { return int(selectedRows().size()); }

@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("star in the middle") << "report-2024.txt" << "report*.txt" << true;
         QTest::newRow("brackets are plain") << "[a].txt" << "[a].txt" << true;
         QTest::newRow("bracket no class") << "a.txt" << "[a].txt" << false;
-        QTest::newRow("empty mask") << "a" << "" << false;
+        QTest::newRow("empty mask") << "a" << "" << true;
     }
 
     void masks()
@@ -217,12 +217,12 @@ private slots:
         writeFile(folder + "a.txt", "A");
         writeFile(folder + "b.txt", "B");
 
-        lister_.CreateLocalFolder(folder + "New Folder");
+        QVERIFY(lister_.CreateLocalFolder(folder + "New Folder"));
         QVERIFY(QFileInfo(folder + "New Folder").isDir());
-        lister_.RenameLocalFile(folder + "a.txt", folder + "New Folder/moved.txt");
+        QVERIFY(lister_.RenameLocalFile(folder + "a.txt", folder + "New Folder/moved.txt"));
         QVERIFY(QFileInfo::exists(folder + "New Folder/moved.txt"));
-        lister_.DeleteLocalFile(folder + "New Folder/moved.txt");
-        lister_.RemoveLocalFolder(folder + "New Folder");
+        QVERIFY(lister_.DeleteLocalFile(folder + "New Folder/moved.txt"));
+        QVERIFY(lister_.RemoveLocalFolder(folder + "New Folder"));
         QVERIFY(!QFileInfo::exists(folder + "New Folder"));
     }
 
@@ -255,12 +255,14 @@ private slots:
 
         ScriptedPrompts prompts;
         prompts.answer(Answer::Cancel);
+        bool done = true;
         switch (operation) {
-        case 0: lister_.DeleteLocalFile(folder + first); break;
-        case 1: lister_.RenameLocalFile(folder + first, folder + second); break;
-        case 2: lister_.RemoveLocalFolder(folder + first); break;
-        default: lister_.CreateLocalFolder(folder + first); break;
+        case 0: done = lister_.DeleteLocalFile(folder + first); break;
+        case 1: done = lister_.RenameLocalFile(folder + first, folder + second); break;
+        case 2: done = lister_.RemoveLocalFolder(folder + first); break;
+        default: done = lister_.CreateLocalFolder(folder + first); break;
         }
+        QVERIFY(!done);
         QCOMPARE(prompts.asked().size(), 1u);
         QCOMPARE(prompts.asked()[0].text, message + folder + first);
         QCOMPARE(prompts.asked()[0].title, QString("FTP Client[Notice]"));

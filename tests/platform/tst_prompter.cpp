@@ -208,6 +208,17 @@ private slots:
         const auto cancelled = whileModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); },
             [] { return inputBox("Command:"); });
         QCOMPARE(cancelled, std::nullopt);
+
+        const auto secret = whileModal(
+            [](QWidget* modal) {
+                auto* dialog = qobject_cast<QInputDialog*>(modal);
+                QVERIFY(dialog);
+                QCOMPARE(dialog->textEchoMode(), QLineEdit::Password);
+                dialog->setTextValue("pw");
+                dialog->accept();
+            },
+            [] { return inputBox("Password:", {}, {}, nullptr, Echo::Password); });
+        QCOMPARE(secret, std::optional<QString>("pw"));
     }
 };
 
