@@ -139,6 +139,9 @@ void frmMain::connectTail()
     ConnectToServer();
     if (xFtp.EngineState() == engineIdle) {
         ListFilesOnServer();
+        // A disconnect while the first listing ran has ended the connection already.
+        if (xFtp.EngineState() == engineNotConnected)
+            return;
         SetConnectedState(true);
         StatusBarInfo(QStringLiteral("Connected to ") + xFtp.HostAddress);
     } else {
