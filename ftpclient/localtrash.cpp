@@ -2,6 +2,7 @@
 
 #include "platform/paths/removetree.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -24,6 +25,8 @@ void keepFirst(std::error_code& first, std::error_code next)
 
 std::optional<QString> SendToRecycleBin(const QString& path)
 {
+    // The trash of the data home is made inside it, which a fresh account may not have yet.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     QFile item(path);
     if (item.moveToTrash())
         return std::nullopt;
