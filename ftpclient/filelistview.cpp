@@ -37,11 +37,14 @@ FileListView::FileListView(QWidget* parent) : QWidget(parent)
     report_->setAllColumnsShowFocus(true);
     report_->setSelectionBehavior(QAbstractItemView::SelectRows);
     report_->setIconSize(QSize(16, 16));
-    report_->header()->setStretchLastSection(false);
+    // The date takes the room left, so a narrow pane needs no sideways scrolling.
+    report_->header()->setStretchLastSection(true);
     report_->header()->setSectionsMovable(false);
-    report_->setColumnWidth(NameColumn, 120);
-    report_->setColumnWidth(SizeColumn, 74);
+    report_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    report_->setColumnWidth(NameColumn, 104);
+    report_->setColumnWidth(SizeColumn, 80);
     report_->setColumnWidth(DateColumn, 130);
+    report_->setTextElideMode(Qt::ElideRight);
     report_->setColumnHidden(KindColumn, true);
     prepare(report_);
 
