@@ -4,6 +4,7 @@
 // SAVEPATH is overwritten. Exit 0 only when the download completed.
 
 #include "bench/benchfrontend.h"
+#include "bench/processusage.h"
 #include "bench/timerlateness.h"
 #include "engine/downloadforms.h"
 #include "engine/frmdownload.h"
@@ -24,7 +25,6 @@
 #include <limits>
 #include <optional>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -103,21 +103,6 @@ void applySettings(const Options& options)
     const std::string key = "\\Software\\Quenmar\\Zq4.0\\";
     CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, key, "PromptDone", "0");
     CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, key, "CloseDownloadWindowWhenDone", "0");
-}
-
-double cpuSeconds()
-{
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-long peakRssKib()
-{
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 // Why the download will not complete, or nothing while it still may.

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libsodium-dev
   xvfb xauth x11-apps imagemagick xdg-user-dirs xdotool
   nginx-light python3 python3-pyftpdlib vsftpd tinyproxy microsocks dante-server
-  curl wget aria2
+  curl wget aria2 lftp
   libglib2.0-bin
 )
 

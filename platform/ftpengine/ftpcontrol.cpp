@@ -4,9 +4,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QPointer>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -70,8 +70,11 @@ struct FtpControl::Impl final : SessionHost {
     void finish(const std::shared_ptr<PendingCall>& call, const CallOutcome& outcome);
     void workerLoop();
     void raiseAbort();
-    // Runs on the GUI thread, in order with every other event of the call.
-    void post(std::function<void()> event) { QMetaObject::invokeMethod(&q, std::move(event), Qt::QueuedConnection); }
+    // Runs the event on the GUI thread, in order with every other event of the call. Events
+    // that pile up while the GUI thread is busy go over in one hand-over.
+    void post(std::function<void()> event);
+    void scheduleDelivery();   // with eventMutex held
+    void deliverPending();
     template <typename T> std::optional<T> ask(std::function<T()> question);
     TransferSettings transferSettings() const { return {q.UsePassive, q.TransferType}; }
 
@@ -101,6 +104,11 @@ struct FtpControl::Impl final : SessionHost {
     bool stopping = false;
     std::thread worker;
 
+    // Events on their way to the GUI thread.
+    std::mutex eventMutex;
+    std::deque<std::function<void()>> pendingEvents;
+    bool deliveryScheduled = false;
+
     // Answers of the GUI thread to the worker's questions.
     std::mutex answerMutex;
     std::condition_variable answered;
@@ -125,6 +133,44 @@ void FtpControl::Impl::workerLoop()
             next = std::exchange(job, {});
         }
         next();
+    }
+}
+
+void FtpControl::Impl::post(std::function<void()> event)
+{
+    std::lock_guard lock(eventMutex);
+    pendingEvents.push_back(std::move(event));
+    scheduleDelivery();
+}
+
+void FtpControl::Impl::scheduleDelivery()
+{
+    if (deliveryScheduled)
+        return;
+    deliveryScheduled = true;
+    QMetaObject::invokeMethod(&q, [this] { deliverPending(); }, Qt::QueuedConnection);
+}
+
+void FtpControl::Impl::deliverPending()
+{
+    {
+        std::lock_guard lock(eventMutex);
+        deliveryScheduled = false;
+    }
+    for (;;) {
+        std::function<void()> event;
+        {
+            std::lock_guard lock(eventMutex);
+            if (pendingEvents.empty())
+                return;
+            event = std::move(pendingEvents.front());
+            pendingEvents.pop_front();
+            // Should the handler run a nested loop (a message box, a wait for the engine),
+            // the events behind it still arrive there, in order.
+            if (!pendingEvents.empty())
+                scheduleDelivery();
+        }
+        event();
     }
 }
 

@@ -64,6 +64,13 @@ struct FtpSession::DataChannel {
     std::optional<SocksBinding> binding;  // active through a proxy
 };
 
+char* FtpSession::transferBuffer()
+{
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<char[]>(transferBufferSize);
+    return buffer_.get();
+}
+
 void FtpSession::ensureType(int transferType)
 {
     if (currentType_ == transferType)
@@ -122,7 +129,7 @@ FtpSession::DataChannel FtpSession::prepareData(const TransferSettings& settings
     return channel;
 }
 
-FtpReply FtpSession::startTransfer(DataChannel&, std::string_view verb, std::string_view argument)
+FtpReply FtpSession::startTransfer(std::string_view verb, std::string_view argument)
 {
     sendCommand(verb, argument);
     FtpReply reply = readReply();
@@ -166,15 +173,15 @@ void FtpSession::finishTransfer()
         throw FtpError(incompleteTransferError, reply.text());
 }
 
-std::string FtpSession::receiveListing(const TransferSettings& settings, bool* usedMlsd)
+std::string FtpSession::receiveListing(const TransferSettings& settings, bool allowMlsd, bool* usedMlsd)
 {
     for (;;) {
-        const bool mlsd = mlsd_;
+        const bool mlsd = allowMlsd && mlsd_;
         DataChannel channel = prepareData(settings);
         setState(engineReceivingList);
         FtpReply opening;
         try {
-            opening = startTransfer(channel, mlsd ? "MLSD" : "LIST", "");
+            opening = startTransfer(mlsd ? "MLSD" : "LIST", "");
         } catch (const FtpError& error) {
             // A server that announced MLSD and then refuses it still knows LIST.
             if (!mlsd || error.code() != serverRefusedError)
@@ -187,9 +194,9 @@ std::string FtpSession::receiveListing(const TransferSettings& settings, bool* u
         if (opening.positiveCompletion())
             return listing;
         TcpSocket data = openData(channel);
-        std::string buffer(256 * 1024, '\0');
-        while (const std::size_t got = data.receive(buffer.data(), buffer.size(), dataLimits())) {
-            listing.append(buffer.data(), got);
+        char* buffer = transferBuffer();
+        while (const std::size_t got = data.receive(buffer, transferBufferSize, dataLimits())) {
+            listing.append(buffer, got);
             if (listing.size() > maxListingSize)
                 throw FtpError(protocolError, "The folder listing is larger than 1 GiB.");
         }
@@ -199,10 +206,11 @@ std::string FtpSession::receiveListing(const TransferSettings& settings, bool* u
     }
 }
 
-std::vector<ListingEntry> FtpSession::listCurrent(const std::string& mask, const TransferSettings& settings)
+std::vector<ListingEntry> FtpSession::listCurrent(const std::string& mask, const TransferSettings& settings,
+                                                  bool allowMlsd)
 {
     bool mlsd = false;
-    const std::string listing = receiveListing(settings, &mlsd);
+    const std::string listing = receiveListing(settings, allowMlsd, &mlsd);
     std::vector<ListingEntry> entries = parseListing(listing, mlsd, today());
     if (!mask.empty())
         std::erase_if(entries, [&](const ListingEntry& entry) { return !matchesMask(entry.name, mask); });
@@ -258,24 +266,24 @@ void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, con
     }
     host_.receivingFile(remote);
     setState(engineReceiving);
-    const FtpReply opening = startTransfer(channel, "RETR", remote);
+    const FtpReply opening = startTransfer("RETR", remote);
     const std::optional<std::int64_t> announced = sizeFromOpening(opening.text());
     const std::int64_t total = announced.value_or(0);
     std::int64_t done = offset;
     std::int64_t received = 0;
     if (!opening.positiveCompletion()) {
         TcpSocket data = openData(channel);
-        std::string buffer(transferBufferSize, '\0');
+        char* buffer = transferBuffer();
         std::string converted;
         AsciiDownConverter ascii;
         ProgressPacer pacer;
-        while (const std::size_t got = data.receive(buffer.data(), buffer.size(), dataLimits())) {
+        while (const std::size_t got = data.receive(buffer, transferBufferSize, dataLimits())) {
             if (settings.transferType == transferAscii) {
                 converted.clear();
-                ascii.convert(std::string_view(buffer.data(), got), converted);
+                ascii.convert(std::string_view(buffer, got), converted);
                 target.write(converted);
             } else {
-                target.write(std::string_view(buffer.data(), got));
+                target.write(std::string_view(buffer, got));
             }
             received += std::int64_t(got);
             done += std::int64_t(got);
@@ -325,7 +333,7 @@ void FtpSession::sendFile(const std::filesystem::path& local, std::int64_t offse
     }
     host_.sendingFile(fileName(local));
     setState(engineSending);
-    const FtpReply opening = startTransfer(channel, append ? "APPE" : "STOR", remote);
+    const FtpReply opening = startTransfer(append ? "APPE" : "STOR", remote);
     if (opening.positiveCompletion())
         throw FtpError(protocolError, "The server ended the upload before it began: " + opening.text());
     TcpSocket data = openData(channel);
@@ -334,11 +342,11 @@ void FtpSession::sendFile(const std::filesystem::path& local, std::int64_t offse
     if (settings.transferType == transferAscii) {
         if (::lseek(file.get(), offset, SEEK_SET) < 0)
             throw FtpError(localFileError, "Cannot read " + local.string() + ": " + std::strerror(errno));
-        std::string buffer(256 * 1024, '\0');
+        char* buffer = transferBuffer();
         std::string converted;
         AsciiUpConverter ascii;
         for (;;) {
-            const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+            const ssize_t got = ::read(file.get(), buffer, transferBufferSize);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -346,7 +354,7 @@ void FtpSession::sendFile(const std::filesystem::path& local, std::int64_t offse
             if (got == 0)
                 break;
             converted.clear();
-            ascii.convert(std::string_view(buffer.data(), std::size_t(got)), converted);
+            ascii.convert(std::string_view(buffer, std::size_t(got)), converted);
             data.sendAll(converted, dataLimits());
             position += got;
             if (pacer.due())
@@ -392,14 +400,14 @@ void FtpSession::rawCommand(const std::string& text, const TransferSettings& set
         // The listing is shown in the log, line by line.
         DataChannel channel = prepareData(settings);
         setState(engineReceivingList);
-        const FtpReply opening = startTransfer(channel, verb, argument);
+        const FtpReply opening = startTransfer(verb, argument);
         if (opening.positiveCompletion())
             return;
         TcpSocket data = openData(channel);
         std::string pending;
-        std::string buffer(64 * 1024, '\0');
-        while (const std::size_t got = data.receive(buffer.data(), buffer.size(), dataLimits())) {
-            pending.append(buffer.data(), got);
+        char* buffer = transferBuffer();
+        while (const std::size_t got = data.receive(buffer, transferBufferSize, dataLimits())) {
+            pending.append(buffer, got);
             std::size_t newline;
             while ((newline = pending.find('\n')) != std::string::npos) {
                 std::string line = pending.substr(0, newline);

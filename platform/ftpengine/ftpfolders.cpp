@@ -7,12 +7,15 @@
 #include "platform/paths/paths.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::ftpengine {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int maxFolderDepth = 100;
 
 // "folder/mask" or "folder\mask" into its folder and its mask; a mask without a folder
 // stands for the current folder.
@@ -59,6 +62,27 @@ void FtpSession::returnTo(const std::string& folder)
     refreshFolder();
 }
 
+void FtpSession::endingIn(const std::string& start, const std::function<void()>& walk)
+{
+    try {
+        walk();
+    } catch (const FtpError&) {
+        if (connected()) {
+            // Back in step with the server first; the way back must not be cut short by the
+            // abort that ended the walk.
+            resynchronize();
+            const bool wasIgnoring = std::exchange(ignoreAbort_, true);
+            try {
+                returnTo(start);
+            } catch (const FtpError&) {
+            }
+            ignoreAbort_ = wasIgnoring;
+        }
+        throw;
+    }
+    returnTo(start);
+}
+
 void FtpSession::downloadFolder(const std::string& remoteMask, const fs::path& localFolder, bool recurse,
                                 const TransferSettings& settings)
 {
@@ -69,29 +93,20 @@ void FtpSession::downloadFolder(const std::string& remoteMask, const fs::path& l
     fs::create_directories(localFolder, error);
     if (!fs::is_directory(localFolder))
         throw FtpError(localFileError, "Cannot create the folder " + localFolder.string() + ".");
-    try {
-        walkDown(absolutePath(folder), localFolder, mask, recurse, settings);
-    } catch (const FtpError& failure) {
-        // The abort recovery runs first; the way back is the next call's business then.
-        if (failure.code() != abortedError && connected()) {
-            try {
-                returnTo(start);
-            } catch (const FtpError&) {
-            }
-        }
-        throw;
-    }
-    returnTo(start);
+    endingIn(start, [&] { walkDown(absolutePath(folder), localFolder, mask, recurse, settings); });
 }
 
 void FtpSession::walkDown(const std::string& remote, const fs::path& local, const std::string& mask, bool recurse,
-                          const TransferSettings& settings)
+                          const TransferSettings& settings, int depth)
 {
+    // A server that shows a link as a folder could otherwise lead the walk in circles.
+    if (depth > maxFolderDepth)
+        throw FtpError(protocolError, "The remote folders nest deeper than " + std::to_string(maxFolderDepth) + " levels.");
     host_.scanningFolder(remote);
     expectCompletion("CWD", remote);
     refreshFolder();
     std::vector<std::string> subfolders;
-    for (const ListingEntry& entry : listCurrent({}, settings)) {
+    for (const ListingEntry& entry : listCurrent({}, settings, false)) {
         const auto target = childPath(local, entry.name);
         if (!target) {
             skip("", entry.name, skippedUnsafeName, "Skipped \"" + maskPassword(entry.name) + "\": not a safe local file name.");
@@ -119,7 +134,7 @@ void FtpSession::walkDown(const std::string& remote, const fs::path& local, cons
         std::error_code error;
         if (!fs::is_directory(fs::symlink_status(target, error)) && !fs::create_directory(target, error))
             throw FtpError(localFileError, "Cannot create the folder " + target.string() + ": " + error.message());
-        walkDown(joinRemote(remote, name), target, mask, recurse, settings);
+        walkDown(joinRemote(remote, name), target, mask, recurse, settings, depth + 1);
     }
 }
 
@@ -133,7 +148,7 @@ void FtpSession::uploadFolder(const std::string& localMask, const std::string& r
         throw FtpError(localFileError, "The folder " + local.string() + " does not exist.");
     const std::string start = folder_;
     const std::string remote = absolutePath(remoteName);
-    try {
+    endingIn(start, [&] {
         if (createFolder) {
             // Only a missing folder is made; MKD's refusal of an existing one says nothing.
             const FtpReply reply = command("CWD", remote);
@@ -141,16 +156,7 @@ void FtpSession::uploadFolder(const std::string& localMask, const std::string& r
                 expectCompletion("MKD", remote);
         }
         walkUp(local, remote, mask, recurse, settings);
-    } catch (const FtpError& failure) {
-        if (failure.code() != abortedError && connected()) {
-            try {
-                returnTo(start);
-            } catch (const FtpError&) {
-            }
-        }
-        throw;
-    }
-    returnTo(start);
+    });
 }
 
 void FtpSession::walkUp(const fs::path& local, const std::string& remote, const std::string& mask, bool recurse,

@@ -10,8 +10,8 @@ namespace platform::ftpengine {
 
 namespace {
 
-// How long the session waits for the server to catch up after an abort.
-constexpr int recoveryTimeoutMs = 10000;
+// The longest the session waits for the server to catch up after an abort.
+constexpr int maxRecoveryTimeoutMs = 10000;
 
 std::string upper(std::string_view text)
 {
@@ -56,8 +56,8 @@ CallOutcome FtpSession::perform(int busyState, const std::function<void()>& oper
     } catch (const std::exception& error) {
         outcome = {protocolError, error.what()};
     }
-    if (outcome.code == abortedError)
-        recoverAfterAbort();
+    // An abort or a failure in mid-transfer may leave replies outstanding: catch up with them.
+    resynchronize();
     transferRunning_ = false;
     setState(connected() ? engineIdle : engineNotConnected);
     return outcome;
@@ -235,8 +235,9 @@ FtpReply FtpSession::readReply()
         try {
             got = control_.receive(buffer, sizeof buffer, replyLimits());
         } catch (const FtpError& error) {
+            // A server that stopped answering is out of step for good.
             if (error.code() == timeoutError)
-                throw FtpError(timeoutError, "The server did not answer within the time-out.");
+                dropConnection("The server did not answer within the time-out.", timeoutError);
             if (error.code() != abortedError)
                 dropConnection(error.what());
             throw;
@@ -246,7 +247,7 @@ FtpReply FtpSession::readReply()
         std::vector<FtpReply> done;
         assembler_.feed(std::string_view(buffer, got), done);
         if (assembler_.overflowed())
-            dropConnection("The server sent a reply line that never ends.");
+            dropConnection("The server sent a reply line that never ends.", protocolError);
         for (FtpReply& reply : done)
             replies_.push_back(std::move(reply));
     }
@@ -305,7 +306,7 @@ void FtpSession::refreshFolder()
     host_.serverFolderChanged(folder_);
 }
 
-void FtpSession::dropConnection(const std::string& why)
+void FtpSession::dropConnection(const std::string& why, std::uint32_t code)
 {
     const bool wasConnected = control_.valid();
     control_.close();
@@ -322,12 +323,12 @@ void FtpSession::dropConnection(const std::string& why)
         setState(engineNotConnected);
         host_.disconnected();
     }
-    throw FtpError(connectionLostError, why);
+    throw FtpError(code, why);
 }
 
-void FtpSession::recoverAfterAbort()
+void FtpSession::resynchronize()
 {
-    if (!connected())
+    if (!connected() || (!transferRunning_ && awaitingReplies_ == 0))
         return;
     if (!loggedIn_ || shuttingDown_.load()) {
         // Aborted during the login: there is no session to keep.
@@ -337,8 +338,8 @@ void FtpSession::recoverAfterAbort()
         }
         return;
     }
-    // The abort signal stays raised until the next call, so this exchange waits without it.
-    const WaitLimits limits {nullptr, recoveryTimeoutMs};
+    // After an abort the signal stays raised until the next call, so this exchange waits without it.
+    const WaitLimits limits {nullptr, std::min(timeouts_.replyMs, maxRecoveryTimeoutMs)};
     try {
         std::string line = transferRunning_ ? "ABOR\r\nNOOP\r\n" : "NOOP\r\n";
         host_.logLine(transferRunning_ ? "ABOR" : "NOOP");

@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,19 +127,23 @@ private:
     FtpReply expectCompletion(std::string_view verb, std::string_view argument = {});
     void logUnsolicited();
     void refreshFolder();
-    void dropConnection(const std::string& why);
-    void recoverAfterAbort();
-    WaitLimits replyLimits() const { return {&abort_, timeouts_.replyMs}; }
+    [[noreturn]] void dropConnection(const std::string& why, std::uint32_t code = connectionLostError);
+    void resynchronize();
+    WaitLimits replyLimits() const { return {ignoreAbort_ ? nullptr : &abort_, timeouts_.replyMs}; }
     WaitLimits dataLimits() const { return {&abort_, timeouts_.dataIdleMs}; }
 
     // Data connections.
+    char* transferBuffer();
     DataChannel prepareData(const TransferSettings& settings);
     TcpSocket openData(DataChannel& channel);
-    FtpReply startTransfer(DataChannel& channel, std::string_view verb, std::string_view argument);
+    // Sends the transfer command; its 1xx reply, or a 2xx when the server has nothing to send.
+    FtpReply startTransfer(std::string_view verb, std::string_view argument);
     void finishTransfer();
     void ensureType(int transferType);
-    std::string receiveListing(const TransferSettings& settings, bool* usedMlsd);
-    std::vector<ListingEntry> listCurrent(const std::string& mask, const TransferSettings& settings);
+    std::string receiveListing(const TransferSettings& settings, bool allowMlsd, bool* usedMlsd);
+    // MLSD where the server offers it, unless allowMlsd is false: MLSD shows a link as what it
+    // points to, and the folder walks must see links to leave them alone.
+    std::vector<ListingEntry> listCurrent(const std::string& mask, const TransferSettings& settings, bool allowMlsd = true);
     void receiveFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
                      const TransferSettings& settings);
     void sendFile(const std::filesystem::path& local, std::int64_t offset, const std::string& remote, bool append,
@@ -147,10 +152,12 @@ private:
     // Folder walks.
     std::string absolutePath(const std::string& name) const;
     void walkDown(const std::string& remote, const std::filesystem::path& local, const std::string& mask,
-                  bool recurse, const TransferSettings& settings);
+                  bool recurse, const TransferSettings& settings, int depth = 0);
     void walkUp(const std::filesystem::path& local, const std::string& remote, const std::string& mask,
                 bool recurse, const TransferSettings& settings);
     void returnTo(const std::string& folder);
+    // Runs a walk and goes back to start afterwards, also when the walk failed or was aborted.
+    void endingIn(const std::string& start, const std::function<void()>& walk);
     void skip(const std::string& first, const std::string& second, std::uint32_t reason, const std::string& why);
 
     SessionHost& host_;
@@ -166,9 +173,11 @@ private:
     SessionTimeouts timeouts_;
     std::string folder_;
     bool loggedIn_ = false;
+    bool ignoreAbort_ = false;   // while going back to where an aborted walk started
     bool mlsd_ = false;
     int currentType_ = -1;   // TYPE last set; -1 unknown
     std::atomic<bool> shuttingDown_ {false};
+    std::unique_ptr<char[]> buffer_;   // data transfers, allocated once per session
 };
 
 } // namespace platform::ftpengine

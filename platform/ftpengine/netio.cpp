@@ -162,22 +162,27 @@ TcpSocket TcpSocket::listenOn(SocketAddress address)
     return socket;
 }
 
-SocketAddress TcpSocket::localAddress() const
+namespace {
+
+SocketAddress socketName(int fd, int (*query)(int, sockaddr*, socklen_t*))
 {
     sockaddr_storage storage {};
     socklen_t length = sizeof storage;
-    if (::getsockname(fd(), reinterpret_cast<sockaddr*>(&storage), &length) != 0)
+    if (query(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
         return {};
     return SocketAddress::fromSockaddr(reinterpret_cast<sockaddr*>(&storage));
 }
 
+} // namespace
+
+SocketAddress TcpSocket::localAddress() const
+{
+    return socketName(fd(), ::getsockname);
+}
+
 SocketAddress TcpSocket::peerAddress() const
 {
-    sockaddr_storage storage {};
-    socklen_t length = sizeof storage;
-    if (::getpeername(fd(), reinterpret_cast<sockaddr*>(&storage), &length) != 0)
-        return {};
-    return SocketAddress::fromSockaddr(reinterpret_cast<sockaddr*>(&storage));
+    return socketName(fd(), ::getpeername);
 }
 
 TcpSocket TcpSocket::acceptFrom(const SocketAddress& expectedPeer, const WaitLimits& limits, int watchFd)

@@ -12,22 +12,6 @@
 
 using namespace platform::ftpengine;
 
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
-
 class tst_FtpControlPeers : public QObject {
     Q_OBJECT
 
@@ -36,6 +20,11 @@ private slots:
     void cleanup();
     void sessionRoundTrip_data();
     void sessionRoundTrip();
+    void folderTransfers_data();
+    void folderTransfers();
+    void hostileNamesAreSkipped();
+    void dosListing();
+    void keepsOrReplacesExistingFile();
 
 private:
     void connect(FtpControl& ftp, const PyftpdlibPeer& peer);
@@ -117,24 +106,24 @@ void tst_FtpControlPeers::sessionRoundTrip()
     QCOMPARE(events.lastDone, 3 * 1024 * 1024 + 11);
 
     // Resume a download from a partial copy with REST.
-    const QByteArray whole = readAll(original);
-    QVERIFY(writeAll(local_ + "/partial.bin", whole.left(1000000)));
+    const QByteArray whole = fileBytes(original);
+    QVERIFY(writeFileBytes(local_ + "/partial.bin", whole.left(1000000)));
     QVERIFY_FTP(ftp.DownloadFile("data file.bin", 1000000, local_ + "/partial.bin"));
-    QCOMPARE(readAll(local_ + "/partial.bin"), whole);
+    QCOMPARE(fileBytes(local_ + "/partial.bin"), whole);
 
     // Append the rest of a file to a partial upload.
-    QVERIFY(writeAll(root_ + "/sub dir/appended.bin", whole.left(12345)));
+    QVERIFY(writeFileBytes(root_ + "/sub dir/appended.bin", whole.left(12345)));
     QVERIFY_FTP(ftp.UploadFile(original, 12345, "appended.bin", true));
-    QCOMPARE(readAll(root_ + "/sub dir/appended.bin"), whole);
+    QCOMPARE(fileBytes(root_ + "/sub dir/appended.bin"), whole);
 
     // ASCII: CR LF on the wire, the local line end on disk.
     ftp.TransferType = transferAscii;
     const QByteArray text = "one\ntwo\n\nthree\n";
-    QVERIFY(writeAll(local_ + "/text.txt", text));
+    QVERIFY(writeFileBytes(local_ + "/text.txt", text));
     QVERIFY_FTP(ftp.UploadFile(local_ + "/text.txt", 0, "text.txt", false));
-    QCOMPARE(readAll(root_ + "/sub dir/text.txt"), text);
+    QCOMPARE(fileBytes(root_ + "/sub dir/text.txt"), text);
     QVERIFY_FTP(ftp.DownloadFile("text.txt", 0, local_ + "/text copy.txt"));
-    QCOMPARE(readAll(local_ + "/text copy.txt"), text);
+    QCOMPARE(fileBytes(local_ + "/text copy.txt"), text);
     ftp.TransferType = transferBinary;
 
     QList<FtpFolderItem> items;
@@ -153,6 +142,145 @@ void tst_FtpControlPeers::sessionRoundTrip()
     QVERIFY_FTP(ftp.CloseSession());
     QCOMPARE(ftp.EngineState(), int(engineNotConnected));
     QCOMPARE(events.disconnects, 1);
+}
+
+void tst_FtpControlPeers::folderTransfers_data()
+{
+    QTest::addColumn<bool>("noMlsd");
+    QTest::newRow("MLSD offered") << false;
+    QTest::newRow("LIST only") << true;
+}
+
+void tst_FtpControlPeers::folderTransfers()
+{
+    QFETCH(bool, noMlsd);
+    // A local tree with a link to a folder (never followed) and a link to a file (sent as a file).
+    const QString tree = dir_->filePath("tree");
+    QVERIFY(QDir().mkpath(tree + "/sub/deeper"));
+    QVERIFY(makeTestFile(tree + "/a.txt", 1000, 1));
+    QVERIFY(makeTestFile(tree + "/sub/b.bin", 70000, 2));
+    QVERIFY(makeTestFile(tree + "/sub/deeper/c d.bin", 5, 3));
+    QVERIFY(QFile::link(tree + "/sub", tree + "/link to sub"));
+    QVERIFY(QFile::link(tree + "/a.txt", tree + "/link to a.txt"));
+    QVERIFY(QDir().mkpath(root_ + "/start"));
+
+    PyftpdlibPeer peer({.root = root_, .user = "tester", .password = "s3cret pass", .noMlsd = noMlsd});
+    QVERIFY_PEER(peer);
+    FtpControl ftp;
+    FtpControlRecorder events(ftp);
+    connect(ftp, peer);
+    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY_FTP(ftp.ChangeFolder("/start"));
+
+    QVERIFY_FTP(ftp.UploadFolder(tree + "/*", "/up", true, true));
+    QCOMPARE(ftp.ServerFolder(), QStringLiteral("/start"));
+    QCOMPARE(sha256OfFile(root_ + "/up/a.txt"), sha256OfFile(tree + "/a.txt"));
+    QCOMPARE(sha256OfFile(root_ + "/up/link to a.txt"), sha256OfFile(tree + "/a.txt"));
+    QCOMPARE(sha256OfFile(root_ + "/up/sub/b.bin"), sha256OfFile(tree + "/sub/b.bin"));
+    QCOMPARE(sha256OfFile(root_ + "/up/sub/deeper/c d.bin"), sha256OfFile(tree + "/sub/deeper/c d.bin"));
+    QVERIFY(!QFileInfo::exists(root_ + "/up/link to sub"));
+    QCOMPARE(events.skipped.size(), size_t(1));
+    QCOMPARE(events.skipped[0].reason, int(skippedLink));
+
+    // A remote link to a folder is left alone on the way down too.
+    QVERIFY(QFile::link(root_ + "/up/sub", root_ + "/up/remote link"));
+    const QString down = local_ + "/down";
+    QVERIFY_FTP(ftp.DownloadFolder("/up/*", down, true));
+    QCOMPARE(ftp.ServerFolder(), QStringLiteral("/start"));
+    QCOMPARE(sha256OfFile(down + "/a.txt"), sha256OfFile(tree + "/a.txt"));
+    QCOMPARE(sha256OfFile(down + "/sub/b.bin"), sha256OfFile(tree + "/sub/b.bin"));
+    QCOMPARE(sha256OfFile(down + "/sub/deeper/c d.bin"), sha256OfFile(tree + "/sub/deeper/c d.bin"));
+    QVERIFY(!QFileInfo::exists(down + "/remote link"));
+
+    // A mask and no recursion: only the folder's own matching files, into an existing folder.
+    const QString masked = local_ + "/masked";
+    QVERIFY(QDir().mkpath(masked));
+    QVERIFY_FTP(ftp.ChangeFolder("/"));
+    QVERIFY_FTP(ftp.DownloadFolder("up\\*.txt", masked, false));
+    QCOMPARE(QDir(masked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"a.txt", "link to a.txt"}));
+    QCOMPARE(ftp.ServerFolder(), QStringLiteral("/"));
+}
+
+void tst_FtpControlPeers::hostileNamesAreSkipped()
+{
+    QVERIFY(QDir().mkpath(root_ + "/evil"));
+    QVERIFY(writeFileBytes(root_ + "/evil/good.txt", "good"));
+    QVERIFY(writeFileBytes(root_ + "/evil/back\\slash", "x"));
+    QVERIFY(writeFileBytes(root_ + "/evil/ctrl\x01" "char", "x"));
+    PyftpdlibPeer peer({.root = root_,
+                        .user = "tester",
+                        .password = "s3cret pass",
+                        .noMlsd = true,
+                        .listingLines = {"-rw-r--r--   1 u g 5 Jan  1  2020 ../escaped.txt",
+                                         "-rw-r--r--   1 u g 5 Jan  1  2020 /etc/passwd",
+                                         "drwxr-xr-x   2 u g 5 Jan  1  2020 ..",
+                                         "drwxr-xr-x   2 u g 5 Jan  1  2020 ."}});
+    QVERIFY_PEER(peer);
+    FtpControl ftp;
+    FtpControlRecorder events(ftp);
+    connect(ftp, peer);
+    QVERIFY_FTP(ftp.OpenSession());
+    const QString target = local_ + "/inner";
+    QVERIFY_FTP(ftp.DownloadFolder("/evil/*", target, true));
+    QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"good.txt"});
+    QVERIFY(!QFileInfo::exists(local_ + "/escaped.txt"));
+    QStringList skippedNames;
+    for (const RecordedSkip& skip : events.skipped) {
+        QCOMPARE(skip.reason, int(skippedUnsafeName));
+        QVERIFY(skip.first.isEmpty());
+        skippedNames << skip.second;
+    }
+    skippedNames.sort();
+    QCOMPARE(skippedNames, (QStringList{"../escaped.txt", "/etc/passwd", "back\\slash", "ctrl\x01" "char"}));
+    // Listings never hold the folder itself or its parent.
+    events.clear();
+    QVERIFY_FTP(ftp.ChangeFolder("/evil"));
+    QVERIFY_FTP(ftp.ListFolder(""));
+    QVERIFY(!events.names().contains("."));
+    QVERIFY(!events.names().contains(".."));
+}
+
+void tst_FtpControlPeers::dosListing()
+{
+    QVERIFY(QDir().mkpath(root_ + "/Program Files"));
+    QVERIFY(makeTestFile(root_ + "/report 1999.doc", 123456, 4));
+    PyftpdlibPeer peer({.root = root_, .user = "tester", .password = "s3cret pass", .noMlsd = true, .dosListing = true});
+    QVERIFY_PEER(peer);
+    FtpControl ftp;
+    FtpControlRecorder events(ftp);
+    connect(ftp, peer);
+    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY_FTP(ftp.ListFolder(""));
+    QCOMPARE(events.names(), (QStringList{"Program Files", "report 1999.doc"}));
+    QCOMPARE(events.entry("Program Files")->kind, int(entryFolder));
+    QCOMPARE(events.entry("report 1999.doc")->size, 123456);
+    QCOMPARE(events.entry("report 1999.doc")->date.date(), QFileInfo(root_ + "/report 1999.doc").lastModified().date());
+}
+
+void tst_FtpControlPeers::keepsOrReplacesExistingFile()
+{
+    QVERIFY(makeTestFile(root_ + "/new.bin", 5000, 5));
+    PyftpdlibPeer peer({.root = root_, .user = "tester", .password = "s3cret pass"});
+    QVERIFY_PEER(peer);
+    FtpControl ftp;
+    FtpControlRecorder events(ftp);
+    connect(ftp, peer);
+    QVERIFY_FTP(ftp.OpenSession());
+    const QString target = local_ + "/existing.bin";
+    QVERIFY(writeFileBytes(target, "old"));
+    events.replaceExisting = false;
+    QVERIFY_FTP(ftp.DownloadFile("new.bin", 0, target));
+    QCOMPARE(events.existQuestions, QStringList{target});
+    QCOMPARE(fileBytes(target), QByteArray("old"));
+    QCOMPARE(events.skipped.size(), size_t(1));
+    QCOMPARE(events.skipped[0].reason, int(skippedKeptLocalFile));
+    events.replaceExisting = true;
+    QVERIFY_FTP(ftp.DownloadFile("new.bin", 0, target));
+    QCOMPARE(sha256OfFile(target), sha256OfFile(root_ + "/new.bin"));
+    // A missing remote file fails and leaves the local one as it was.
+    QVERIFY(!ftp.DownloadFile("missing.bin", 0, target).ok());
+    QCOMPARE(sha256OfFile(target), sha256OfFile(root_ + "/new.bin"));
+    QCOMPARE(QDir(local_).entryList(QDir::Files | QDir::Hidden), QStringList{"existing.bin"});
 }
 
 QUENMAR_TEST_MAIN(tst_FtpControlPeers)

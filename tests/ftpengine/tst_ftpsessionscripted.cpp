@@ -1,0 +1,263 @@
+// The protocol core against a scripted server: login questions, a foreign passive address,
+// silence, drops, line breaks in names and a reply line that never ends.
+
+#include "platform/ftpengine/ftpsession.h"
+#include "tests/ftpengine/scriptedftpserver.h"
+#include "tests/support/testenvironment.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform::ftpengine;
+
+namespace {
+
+class RecordingHost : public SessionHost {
+public:
+    void stateChanged(int state) override { states.push_back(state); }
+    void logLine(const std::string& line) override { log.push_back(line); }
+    void serverFolderChanged(const std::string&) override {}
+    void transferProgress(const std::string&, const std::string&, std::int64_t, std::int64_t) override {}
+    void listingEntries(std::vector<ListingEntry> entries) override
+    {
+        for (ListingEntry& entry : entries)
+            listed.push_back(std::move(entry));
+    }
+    void receivingFile(const std::string&) override {}
+    void sendingFile(const std::string&) override {}
+    void scanningFolder(const std::string&) override {}
+    void fileSkipped(const std::string&, const std::string&, std::uint32_t) override {}
+    void disconnected() override { ++disconnects; }
+    std::optional<bool> replaceLocalFile(const std::string&) override { return true; }
+    std::optional<std::string> accountNeeded() override
+    {
+        ++accountQuestions;
+        return account;
+    }
+    std::optional<std::string> passwordRetry() override
+    {
+        ++passwordQuestions;
+        return retryPassword;
+    }
+
+    bool logged(const std::string& text) const
+    {
+        return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+
+    std::vector<int> states;
+    std::vector<std::string> log;
+    std::vector<ListingEntry> listed;
+    int disconnects = 0;
+    int accountQuestions = 0;
+    std::string account;
+    int passwordQuestions = 0;
+    std::string retryPassword;
+};
+
+struct Fixture {
+    explicit Fixture(ScriptedFtpServer::Script script) : server(std::move(script)) {}
+
+    CallOutcome open(int timeoutMs = 5000)
+    {
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = std::uint16_t(server.port());
+        settings.user = "bob";
+        settings.password = "wrong";
+        settings.timeouts = {timeoutMs, timeoutMs, timeoutMs};
+        return session.perform(engineBusy, [&] { session.open(settings); });
+    }
+    CallOutcome call(const std::function<void()>& operation) { return session.perform(engineSendingCommand, operation); }
+
+    ScriptedFtpServer server;
+    RecordingHost host;
+    AbortSignal abort;
+    FtpSession session {host, abort};
+};
+
+} // namespace
+
+class tst_FtpSessionScripted : public QObject {
+    Q_OBJECT
+
+private slots:
+    void accountQuestion();
+    void passwordRetry();
+    void emptyPasswordAnswerGivesUp();
+    void passiveDataGoesToTheControlPeer();
+    void silentServerTimesOut();
+    void dropDuringListing();
+    void lineBreakInNameIsNotSent();
+    void replyLineThatNeverEnds();
+    void dataThatStopsTimesOut();
+};
+
+void tst_FtpSessionScripted::accountQuestion()
+{
+    Fixture f([](ScriptedFtpServer::Conversation& c) {
+        c.askPassword();
+        c.send("332 Account needed\r\n");
+        if (c.expect() != "ACCT dept-7")
+            return;
+        c.send("230 Welcome\r\n");
+        c.answerSetup();
+        c.waitForClose();
+    });
+    f.host.account = "dept-7";
+    const CallOutcome outcome = f.open();
+    QCOMPARE(outcome.code, 0u);
+    QCOMPARE(f.host.accountQuestions, 1);
+    QVERIFY(f.session.connected());
+    QVERIFY(f.host.logged("PASS ****"));
+    QVERIFY(!f.host.logged("wrong"));
+}
+
+void tst_FtpSessionScripted::passwordRetry()
+{
+    Fixture f([](ScriptedFtpServer::Conversation& c) {
+        c.askPassword();
+        c.send("530 Login incorrect\r\n");
+        c.expect();   // USER again
+        c.send("331 Password\r\n");
+        if (c.expect() != "PASS right")
+            return;
+        c.send("230 Welcome\r\n");
+        c.answerSetup();
+        c.waitForClose();
+    });
+    f.host.retryPassword = "right";
+    QCOMPARE(f.open().code, 0u);
+    QCOMPARE(f.host.passwordQuestions, 1);
+    const auto commands = f.server.commands();
+    QCOMPARE(commands.at(2), std::string("USER bob"));
+}
+
+void tst_FtpSessionScripted::emptyPasswordAnswerGivesUp()
+{
+    Fixture f([](ScriptedFtpServer::Conversation& c) {
+        c.askPassword();
+        c.send("530 Login incorrect\r\n");
+        c.waitForClose();
+    });
+    const CallOutcome outcome = f.open();
+    QCOMPARE(outcome.code, loginError);
+    QCOMPARE(QString::fromStdString(outcome.description), QStringLiteral("530 Login incorrect"));
+    QVERIFY(!f.session.connected());
+    QCOMPARE(f.host.states.back(), int(engineNotConnected));
+}
+
+void tst_FtpSessionScripted::passiveDataGoesToTheControlPeer()
+{
+    Fixture f([](ScriptedFtpServer::Conversation& c) {
+        c.login();
+        // An address the client must not connect to.
+        const int data = c.offerPassive("10,9,8,7");
+        c.expect();   // LIST
+        c.send("150 Here it comes\r\n");
+        const std::string listing = "-rw-r--r-- 1 u g 5 Jan  1  2020 a.txt\r\n";
+        ::send(data, listing.data(), listing.size(), MSG_NOSIGNAL);
+        ::close(data);
+        c.send("226 Done\r\n");
+        c.waitForClose();
+    });
+    QCOMPARE(f.open().code, 0u);
+    std::vector<ListingEntry> entries;
+    const CallOutcome outcome = f.call([&] { entries = f.session.folderItems("", {}); });
+    QCOMPARE(outcome.code, 0u);
+    QCOMPARE(entries.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(entries[0].name), QStringLiteral("a.txt"));
+    QVERIFY(f.host.logged("The server named 10.9.8.7 for passive data; using 127.0.0.1 instead."));
+}
+
+void tst_FtpSessionScripted::silentServerTimesOut()
+{
+    Fixture f([](ScriptedFtpServer::Conversation& c) {
+        c.login();
+        c.expect();   // CWD, never answered
+        c.waitForClose();
+    });
+    QCOMPARE(f.open(500).code, 0u);
+    const CallOutcome outcome = f.call([&] { f.session.changeFolder("/x"); });
+    QCOMPARE(outcome.code, timeoutError);
+    QVERIFY(!f.session.connected());
+    QCOMPARE(f.host.disconnects, 1);
+}
+
+void tst_FtpSessionScripted::dropDuringListing()
+{
+    Fixture f([](ScriptedFtpServer::Conversation& c) {
+        c.login();
+        const int data = c.offerPassive();
+        c.expect();   // LIST
+        c.send("150 Here it comes\r\n");
+        ::close(data);
+    });
+    QCOMPARE(f.open().code, 0u);
+    const CallOutcome outcome = f.call([&] { f.session.listFolder("", {}); });
+    QCOMPARE(outcome.code, connectionLostError);
+    QVERIFY(!f.session.connected());
+    QCOMPARE(f.host.disconnects, 1);
+    QCOMPARE(f.host.states.back(), int(engineNotConnected));
+    QVERIFY(f.host.listed.empty());
+}
+
+void tst_FtpSessionScripted::lineBreakInNameIsNotSent()
+{
+    Fixture f([](ScriptedFtpServer::Conversation& c) {
+        c.login();
+        c.waitForClose();
+    });
+    QCOMPARE(f.open().code, 0u);
+    QCOMPARE(f.call([&] { f.session.rename("a", "b\r\nDELE important"); }).code, unsafeArgumentError);
+    QCOMPARE(f.call([&] { f.session.removeFile(std::string("x\0DELE y", 8)); }).code, unsafeArgumentError);
+    QCOMPARE(f.call([&] { f.session.rawCommand("NOOP\nDELE important", {}); }).code, unsafeArgumentError);
+    QVERIFY(f.session.connected());
+    f.session.perform(engineSendingCommand, [&] { f.session.close(); });
+    for (const std::string& command : f.server.commands()) {
+        QVERIFY2(command.find("DELE") == std::string::npos, command.c_str());
+        QVERIFY2(command.find("RNFR") == std::string::npos, command.c_str());
+    }
+}
+
+void tst_FtpSessionScripted::replyLineThatNeverEnds()
+{
+    Fixture f([](ScriptedFtpServer::Conversation& c) {
+        c.login();
+        c.expect();   // CWD
+        const std::string endless(8192, 'x');
+        for (int i = 0; i < 64; ++i)
+            c.send(i == 0 ? "250" + endless : endless);
+        c.waitForClose();
+    });
+    QCOMPARE(f.open().code, 0u);
+    const CallOutcome outcome = f.call([&] { f.session.changeFolder("/x"); });
+    QCOMPARE(outcome.code, protocolError);
+    QVERIFY(!f.session.connected());
+    QVERIFY(f.host.logged("The server sent a reply line that never ends."));
+}
+
+void tst_FtpSessionScripted::dataThatStopsTimesOut()
+{
+    QTemporaryDir dir;
+    Fixture f([](ScriptedFtpServer::Conversation& c) {
+        c.login();
+        c.expect();   // TYPE I
+        c.send("200 Binary\r\n");
+        const int data = c.offerPassive();
+        c.expect();   // RETR
+        c.send("150 Opening (100 bytes)\r\n");
+        ::send(data, "0123456789", 10, MSG_NOSIGNAL);
+        c.waitForClose();
+        ::close(data);
+    });
+    QCOMPARE(f.open(700).code, 0u);
+    const std::string target = dir.filePath("stalled.bin").toStdString();
+    const CallOutcome outcome = f.call([&] { f.session.downloadFile("stalled.bin", 0, target, {}); });
+    QCOMPARE(outcome.code, timeoutError);
+    QVERIFY(!QFile::exists(dir.filePath("stalled.bin")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+QUENMAR_TEST_MAIN(tst_FtpSessionScripted)
+#include "tst_ftpsessionscripted.moc"
