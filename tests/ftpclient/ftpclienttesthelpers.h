@@ -7,6 +7,7 @@
 #include "ftpclient/frmmain.h"
 #include "ftpclient/ftpsettings.h"
 #include "shared/cregister.h"
+#include "tests/peers/testfiles.h"
 #include "tests/support/recordingtraybackend.h"
 
 #include <QDeadlineTimer>
@@ -59,12 +60,11 @@ private:
     QByteArray oldDataHome_;
 };
 
+// Writes the file, making its folder first.
 inline void writeTestFile(const QString& path, const QByteArray& bytes = "x")
 {
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY(writeFileBytes(path, bytes));
 }
 
 // tray, when given, receives the notification area the window uses, for pressing its icon.

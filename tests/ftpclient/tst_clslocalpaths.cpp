@@ -1,6 +1,7 @@
 #include "ftpclient/clslocalpaths.h"
 #include "ftpclient/wildcard.h"
 #include "platform/ui/prompter.h"
+#include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -40,12 +41,6 @@ struct Recorder {
     }
 };
 
-void writeFile(const QString& path, const QByteArray& bytes = "x")
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 } // namespace
 
@@ -92,8 +87,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + '/';
-        writeFile(folder + "Notes.TXT", "12345");
-        writeFile(folder + ".hidden");
+        writeTestFile(folder + "Notes.TXT", "12345");
+        writeTestFile(folder + ".hidden");
         QVERIFY(QDir().mkdir(folder + "Docs"));
         QVERIFY(QFile::link(folder + "Docs", folder + "docs-link"));
         QVERIFY(QFile::link(folder + "gone", folder + "dangling"));
@@ -101,7 +96,7 @@ private slots:
         QVERIFY(sparse.open(QIODevice::WriteOnly));
         QVERIFY(sparse.resize(5LL * 1024 * 1024 * 1024 + 7));
         sparse.close();
-        writeFile(folder + "readonly.txt");
+        writeTestFile(folder + "readonly.txt");
         QFile::setPermissions(folder + "readonly.txt", QFileDevice::ReadOwner);
         const QDateTime stamp(QDate(2021, 6, 15), QTime(14, 30, 0));
         QFile notes(folder + "Notes.TXT");
@@ -140,9 +135,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + '/';
-        writeFile(folder + "a.gif");
-        writeFile(folder + "B.GIF");
-        writeFile(folder + "c.png");
+        writeTestFile(folder + "a.gif");
+        writeTestFile(folder + "B.GIF");
+        writeTestFile(folder + "c.png");
         QVERIFY(QDir().mkdir(folder + "pics.gif"));
         Recorder seen(lister_);
         lister_.RetrieveDefinedLocalFolderContents(folder, "*.gif");
@@ -214,8 +209,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + '/';
-        writeFile(folder + "a.txt", "A");
-        writeFile(folder + "b.txt", "B");
+        writeTestFile(folder + "a.txt", "A");
+        writeTestFile(folder + "b.txt", "B");
 
         QVERIFY(lister_.CreateLocalFolder(folder + "New Folder"));
         QVERIFY(QFileInfo(folder + "New Folder").isDir());
@@ -248,10 +243,10 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir dir;
         const QString folder = dir.path() + '/';
-        writeFile(folder + "a.txt", "A");
-        writeFile(folder + "b.txt", "B");
+        writeTestFile(folder + "a.txt", "A");
+        writeTestFile(folder + "b.txt", "B");
         QVERIFY(QDir().mkdir(folder + "sub"));
-        writeFile(folder + "sub/inner");
+        writeTestFile(folder + "sub/inner");
 
         ScriptedPrompts prompts;
         prompts.answer(Answer::Cancel);

@@ -7,6 +7,7 @@
 #include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "tests/peers/pyftpdlibpeer.h"
 #include "tests/peers/sockspeers.h"
+#include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
 
 #include <QComboBox>
@@ -30,11 +31,6 @@ namespace {
 const QString user = QStringLiteral("bob");
 const QString password = QStringLiteral("s3cret pw!");
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void fillQuickConnect(frmMain& window, quint16 port, const QString& name, const QString& secret)
 {
@@ -133,7 +129,7 @@ private slots:
         QCOMPARE(logLines(window->lstConnectionInfo), expected);
         QVERIFY(expected.contains("USER bob"));
         QVERIFY(expected.contains("PASS ****"));
-        const QByteArray file = contents(QString::fromStdString(LogFilePath().string()));
+        const QByteArray file = fileBytes(QString::fromStdString(LogFilePath().string()));
         QVERIFY(file.contains(",\"PASS ****\"\r\n"));
         QVERIFY(!file.contains(password.toUtf8()));
         QCOMPARE(file.count('\n'), expected.size());

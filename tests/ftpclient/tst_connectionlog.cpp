@@ -1,9 +1,11 @@
 #include "ftpclient/connectionlog.h"
 #include "ftpclient/ftpsettings.h"
 #include "ftpclient/loghousekeeping.h"
+#include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
 #include "shared/cregister.h"
+#include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -38,19 +40,7 @@ QString logFile()
     return QString::fromStdString(LogFilePath().string());
 }
 
-void writeBytes(const QString& path, qint64 count)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(count, 'x'));
-}
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -145,8 +135,8 @@ private slots:
 
         const QString folder = QString::fromStdString((platform::dataDir() / "log").string());
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"FTP.log", "transfers.log"}));
-        QVERIFY(contents(folder + "/FTP.log").endsWith(",\"first\"\r\n"));
-        const QByteArray second = contents(folder + "/transfers.log");
+        QVERIFY(fileBytes(folder + "/FTP.log").endsWith(",\"first\"\r\n"));
+        const QByteArray second = fileBytes(folder + "/transfers.log");
         QVERIFY(second.startsWith('#'));
         QVERIFY(second.endsWith(",\"second\"\r\n"));
         QCOMPARE(second.count('\n'), 1);
@@ -161,7 +151,7 @@ private slots:
         LogFileWriter writer;
         for (const char* line : {"one", "two", "three"})
             QVERIFY(writer.write(line));
-        const QList<QByteArray> records = contents(logFile()).split('\n');
+        const QList<QByteArray> records = fileBytes(logFile()).split('\n');
         QCOMPARE(records.size(), 4);
         QVERIFY(records[0].endsWith(",\"one\"\r"));
         QVERIFY(records[2].endsWith(",\"three\"\r"));
@@ -171,7 +161,7 @@ private slots:
     // next failure is reported again.
     void failureIsShownOnce()
     {
-        writeBytes(logFolder(), 1); // a file where the folder should be
+        writeTestFile(logFolder(), QByteArray(1, 'x')); // a file where the folder should be
         LogFileWriter writer;
         {
             ScriptedPrompts prompts;
@@ -186,7 +176,7 @@ private slots:
         QVERIFY(QFile::remove(logFolder()));
         QVERIFY(writer.write("d"));
         QVERIFY(QDir(logFolder()).removeRecursively());
-        writeBytes(logFolder(), 1);
+        writeTestFile(logFolder(), QByteArray(1, 'x'));
         ScriptedPrompts again;
         again.answer(Answer::Ok);
         QVERIFY(!writer.write("e"));
@@ -223,8 +213,8 @@ private slots:
             store("DELETE LOG IF SIZE EXCEEDS", deleteIfLarger);
         if (!limit.isEmpty())
             store("LOG FILE SIZE", limit);
-        writeBytes(logFile(), length);
-        writeBytes(logFolder() + "/old/other.log", 3);
+        writeTestFile(logFile(), QByteArray(length, 'x'));
+        writeTestFile(logFolder() + "/old/other.log", QByteArray(3, 'x'));
 
         ScriptedPrompts prompts; // nothing to ask
         CleanUpLogAtStartup();
@@ -267,7 +257,7 @@ private slots:
         store("DELETE LOG ON STARTUP", deleteOnStartup);
         store("DELETE LOG IF SIZE EXCEEDS", deleteIfLarger);
         store("LOG FILE SIZE", limit);
-        writeBytes(logFile(), 5000);
+        writeTestFile(logFile(), QByteArray(5000, 'x'));
 
         ScriptedPrompts prompts;
         prompts.answer(Answer::Ok);
@@ -283,7 +273,7 @@ private slots:
     void housekeepingNeverFollowsLinks()
     {
         QTemporaryDir elsewhere;
-        writeBytes(elsewhere.filePath("keep/FTP.log"), 5000);
+        writeTestFile(elsewhere.filePath("keep/FTP.log"), QByteArray(5000, 'x'));
         QVERIFY(QFile::link(elsewhere.filePath("keep"), logFolder()));
         store("DELETE LOG ON STARTUP", "False");
         store("DELETE LOG IF SIZE EXCEEDS", "True");

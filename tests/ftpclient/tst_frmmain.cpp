@@ -7,6 +7,7 @@
 #include "shared/skinning.h"
 #include "shared/tray.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
 
 #include <QComboBox>
@@ -33,11 +34,6 @@ QString logFile()
     return QString::fromStdString(LogFilePath().string());
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Records each element applied, in order.
 class RecordingSkin : public platform::ui::Skin {
@@ -134,7 +130,7 @@ private slots:
         auto window = loadedWindow(trayLog_);
         QCOMPARE(AutoTypes, QStringList({"txt", "md"}));
         QCOMPARE(FtpLanguageFile, QString("Deutsch.ini"));
-        QCOMPARE(contents(logFile()), QByteArray("kept"));
+        QCOMPARE(fileBytes(logFile()), QByteArray("kept"));
     }
 
     void everyRoadEndsInOrder_data()
@@ -283,15 +279,15 @@ private slots:
         QCOMPARE(logLines(window->lstConnectionInfo),
                  QStringList({"USER bob", "PASS ****", "550 No such file, really \"none\""}));
         QCOMPARE(window->lstConnectionInfo->currentRow(), 2);
-        const QList<QByteArray> records = contents(logFile()).split('\n');
+        const QList<QByteArray> records = fileBytes(logFile()).split('\n');
         QCOMPARE(records.size(), 4);
         QVERIFY(records[1].endsWith("#,\"PASS ****\"\r"));
         QVERIFY(records[2].endsWith("#,\"550 No such file, really \"none\"\"\r"));
-        QVERIFY(!contents(logFile()).contains("secret"));
+        QVERIFY(!fileBytes(logFile()).contains("secret"));
 
         window->mnuClearLog->trigger();
         QCOMPARE(window->lstConnectionInfo->count(), 0);
-        QCOMPARE(contents(logFile()).count('\n'), 3);
+        QCOMPARE(fileBytes(logFile()).count('\n'), 3);
     }
 
     // The widest line widens the scroll range; a shorter one later, or a cleared list, keeps it.

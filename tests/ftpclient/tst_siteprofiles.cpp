@@ -6,6 +6,8 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/skin.h"
 #include "shared/utilities.h"
+#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
 
 #include <QCheckBox>
@@ -28,19 +30,7 @@ using platform::ui::ScriptedPrompts;
 
 namespace {
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QString privatePath(const QString& name)
 {
@@ -163,7 +153,7 @@ private slots:
             QCOMPARE(childTexts(dialog.tvlPrivate), QStringList({"Work server.Profile"}));
             QCOMPARE(dialog.profilePath(), privatePath("Work server"));
         }
-        const QByteArray file = contents(privatePath("Work server"));
+        const QByteArray file = fileBytes(privatePath("Work server"));
         QVERIFY(!file.contains("s3cret"));
         QVERIFY(!file.contains("bob"));
         QVERIFY(file.startsWith("[PROFILE]\r\nsname=Work server\r\nadresa=127.0.0.1\r\nID=\x01seal1:"));
@@ -193,7 +183,7 @@ private slots:
 
     void deleteAnsweredNoKeepsTheFile()
     {
-        writeFile(privatePath("keep"), "[PROFILE]\r\nsname=keep\r\n");
+        writeTestFile(privatePath("keep"), "[PROFILE]\r\nsname=keep\r\n");
         frmConnectionInfo dialog(skin_, movie_);
         clickNode(dialog.tvlPrivate, "keep.Profile");
         ScriptedPrompts prompts;
@@ -206,8 +196,8 @@ private slots:
     // is in front, so with the root chosen there it reports the missing file.
     void rootNode()
     {
-        writeFile(privatePath("a"), "[PROFILE]\r\nsname=a\r\n");
-        writeFile(StandardProfilesFolder() + "/s.Profile", "[PROFILE]\r\nsname=s\r\n");
+        writeTestFile(privatePath("a"), "[PROFILE]\r\nsname=a\r\n");
+        writeTestFile(StandardProfilesFolder() + "/s.Profile", "[PROFILE]\r\nsname=s\r\n");
         frmConnectionInfo dialog(skin_, movie_);
         clickNode(dialog.tvlPrivate, "a.Profile");
         QVERIFY(dialog.cmdDelete->isEnabled());
@@ -244,7 +234,7 @@ private slots:
         const SiteProfile saved = ReadProfile(privatePath("pub"));
         QCOMPARE(saved.user, QString("anonymous"));
         QVERIFY(saved.password.isEmpty());
-        QVERIFY(contents(privatePath("pub")).contains("\r\npass=\r\n"));
+        QVERIFY(fileBytes(privatePath("pub")).contains("\r\npass=\r\n"));
 
         frmConnectionInfo dialog(skin_, movie_);
         clickNode(dialog.tvlPrivate, "pub.Profile");
@@ -313,7 +303,7 @@ private slots:
         const QString longHost = QString(80, 'h');
         const QByteArray user = ScrambleText("olduser").toLatin1();
         const QByteArray pass = ScrambleText(QStringLiteral(u"pässwörd")).toLatin1() + '\0' + "junk";
-        writeFile(StandardProfilesFolder() + "/Old site.Profile",
+        writeTestFile(StandardProfilesFolder() + "/Old site.Profile",
                   "[PROFILE]\r\nsname=" + QByteArray(60, 'n') + "\r\nadresa=" + longHost.toLatin1() + "\r\nID=" + user
                       + "\r\nPassive=0\r\npass=" + pass + "\r\nport=21\r\n");
 
@@ -368,9 +358,9 @@ private slots:
 
     void treesListProfileFilesOnly()
     {
-        writeFile(PrivateProfilesFolder() + "/b.Profile", "");
-        writeFile(PrivateProfilesFolder() + "/A.Profile", "");
-        writeFile(PrivateProfilesFolder() + "/notes.txt", "");
+        writeTestFile(PrivateProfilesFolder() + "/b.Profile", "");
+        writeTestFile(PrivateProfilesFolder() + "/A.Profile", "");
+        writeTestFile(PrivateProfilesFolder() + "/notes.txt", "");
         QVERIFY(QDir().mkpath(PrivateProfilesFolder() + "/sub.Profile"));
         frmConnectionInfo dialog(skin_, movie_);
         QCOMPARE(childTexts(dialog.tvlPrivate), QStringList({"A.Profile", "b.Profile"}));

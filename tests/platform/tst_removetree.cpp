@@ -1,4 +1,5 @@
 #include "platform/paths/removetree.h"
+#include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -8,11 +9,9 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes = "x")
+void writeFile(const QString& path)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY(writeFileBytes(path, "x"));
 }
 
 std::filesystem::path fsPath(const QString& path)
