@@ -203,7 +203,6 @@ void frmMain::createLogPanels(QWidget* stage)
     frameLog = panel("frameLog", QStringLiteral("Connection Log"), stage);
     lstConnectionInfo = named(new QListWidget(frameLog), "lstConnectionInfo");
     lstConnectionInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    lstConnectionInfo->setUniformItemSizes(true);
     auto* log = new QVBoxLayout(frameLog);
     log->setContentsMargins(6, 2, 6, 6);
     log->addWidget(lstConnectionInfo);

@@ -308,7 +308,8 @@ private slots:
         QVERIFY(wide > shortTag);
         QTest::qWait(50);
         const int range = log->horizontalScrollBar()->maximum();
-        QVERIFY(range > 0);
+        // The range reaches the widest line measured, whichever line came first.
+        QVERIFY(range + log->viewport()->width() >= wide);
         window->AddLogListItem(log, "tiny", "not a number");
         QVERIFY(!log->item(2)->data(Qt::UserRole).isValid());
         QCOMPARE(log->property("Tag").toString().toInt(), wide);
