@@ -1,6 +1,7 @@
 #include "ftpclient/clslocalpaths.h"
 
 #include "ftpclient/wildcard.h"
+#include "platform/paths/owneddir.h"
 #include "platform/ui/prompter.h"
 
 #include <QFile>
@@ -15,24 +16,9 @@
 
 namespace {
 
+using platform::OwnedDir;
 using platform::ui::Buttons;
 using platform::ui::Icon;
-
-class OwnedDir {
-public:
-    explicit OwnedDir(DIR* dir) : dir_(dir) {}
-    OwnedDir(const OwnedDir&) = delete;
-    OwnedDir& operator=(const OwnedDir&) = delete;
-    ~OwnedDir()
-    {
-        if (dir_)
-            closedir(dir_);
-    }
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
 
 qint16 attributesOf(const QString& name, const struct stat& info)
 {

@@ -1,5 +1,7 @@
 #include "platform/paths/removetree.h"
 
+#include "platform/paths/owneddir.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,22 +25,6 @@ void keepFirst(std::error_code& first, std::error_code next)
     if (!first)
         first = next;
 }
-
-class OwnedDir {
-public:
-    explicit OwnedDir(DIR* dir) : dir_(dir) {}
-    OwnedDir(const OwnedDir&) = delete;
-    OwnedDir& operator=(const OwnedDir&) = delete;
-    ~OwnedDir()
-    {
-        if (dir_)
-            closedir(dir_);
-    }
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
 
 std::error_code removeEntry(int parent, const char* name);
 
@@ -126,9 +112,8 @@ fs::path cleanRelative(const fs::path& below)
     return clean;
 }
 
-} // namespace
-
-std::error_code removeTree(const fs::path& base, const fs::path& below)
+// Opens the folder that holds below's last part (see openHolder) and acts on that part.
+template <typename Act> std::error_code atLastPart(const fs::path& base, const fs::path& below, Act act)
 {
     const fs::path clean = cleanRelative(below);
     if (clean.empty())
@@ -136,39 +121,48 @@ std::error_code removeTree(const fs::path& base, const fs::path& below)
     const int holder = openHolder(base, clean);
     if (holder < 0)
         return lastError();
-    const std::error_code error = removeEntry(holder, clean.filename().c_str());
+    const std::error_code error = act(holder, clean.filename().c_str());
     close(holder);
     return error;
 }
 
-std::error_code removeFolderContents(const fs::path& base, const fs::path& below)
+std::error_code removeContentsOf(int holder, const char* name)
 {
-    const fs::path clean = cleanRelative(below);
-    if (clean.empty())
-        return std::make_error_code(std::errc::invalid_argument);
-    const int holder = openHolder(base, clean);
-    if (holder < 0)
-        return lastError();
-    const int fd = openat(holder, clean.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const std::error_code error = fd < 0 ? lastError() : std::error_code();
-    close(holder);
-    return fd < 0 ? error : removeEntries(fd);
+    const int fd = openat(holder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return fd < 0 ? lastError() : removeEntries(fd);
 }
 
-std::error_code removeTree(const fs::path& path)
+// The folder of path and its last part.
+std::pair<fs::path, fs::path> splitLast(const fs::path& path)
 {
     fs::path clean = path.lexically_normal();
     if (!clean.has_filename())
         clean = clean.parent_path();
-    return removeTree(clean.has_parent_path() ? clean.parent_path() : fs::path("."), clean.filename());
+    return {clean.has_parent_path() ? clean.parent_path() : fs::path("."), clean.filename()};
+}
+
+} // namespace
+
+std::error_code removeTree(const fs::path& base, const fs::path& below)
+{
+    return atLastPart(base, below, removeEntry);
+}
+
+std::error_code removeFolderContents(const fs::path& base, const fs::path& below)
+{
+    return atLastPart(base, below, removeContentsOf);
+}
+
+std::error_code removeTree(const fs::path& path)
+{
+    const auto [folder, name] = splitLast(path);
+    return removeTree(folder, name);
 }
 
 std::error_code removeFolderContents(const fs::path& folder)
 {
-    fs::path clean = folder.lexically_normal();
-    if (!clean.has_filename())
-        clean = clean.parent_path();
-    return removeFolderContents(clean.has_parent_path() ? clean.parent_path() : fs::path("."), clean.filename());
+    const auto [holder, name] = splitLast(folder);
+    return removeFolderContents(holder, name);
 }
 
 } // namespace platform

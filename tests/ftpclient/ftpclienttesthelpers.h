@@ -12,6 +12,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -76,6 +77,15 @@ inline std::unique_ptr<frmMain> loadedWindow(RecordingTrayBackend::Log& trayLog,
     auto window = std::make_unique<frmMain>(std::move(backend));
     window->Form_Load();
     return window;
+}
+
+// Fills the quick-connect boxes for a server on 127.0.0.1.
+inline void fillQuickConnect(frmMain& window, quint16 port, const QString& user, const QString& password)
+{
+    window.txtQaddress->setText("127.0.0.1");
+    window.txtQport->setText(QString::number(port));
+    window.txtQuser->setText(user);
+    window.txtQpassword->setText(password);
 }
 
 inline QStringList rowTexts(const FileListView* list)

@@ -32,14 +32,6 @@ const QString user = QStringLiteral("bob");
 const QString password = QStringLiteral("s3cret pw!");
 
 
-void fillQuickConnect(frmMain& window, quint16 port, const QString& name, const QString& secret)
-{
-    window.txtQaddress->setText("127.0.0.1");
-    window.txtQport->setText(QString::number(port));
-    window.txtQuser->setText(name);
-    window.txtQpassword->setText(secret);
-}
-
 bool connected(frmMain& window)
 {
     return window.xFtp.EngineState() == engineIdle;

@@ -99,10 +99,7 @@ class TestRemotePane : public QObject {
     std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer)
     {
         auto window = loadedWindow(trayLog_);
-        window->txtQaddress->setText("127.0.0.1");
-        window->txtQport->setText(QString::number(peer.port()));
-        window->txtQuser->setText(user);
-        window->txtQpassword->setText(password);
+        fillQuickConnect(*window, peer.port(), user, password);
         window->cmdQConnect_Click();
         return window;
     }
