@@ -6,6 +6,7 @@
 #include "platform/ui/skin.h"
 #include "shared/skinning.h"
 #include "shared/tray.h"
+#include "shared/utilities.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -166,6 +168,26 @@ private slots:
         window->Form_Unload();
         QCOMPARE(unloaded.size(), 1);
         QCOMPARE(trayLog_.calls.size(), 2);
+    }
+
+    // The program itself: started offscreen from the program folder, ended by a logout or kill
+    // (SIGTERM) the way its Exit command ends it.
+    void programStartsAndEndsOnTermination()
+    {
+        TestHome home;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(GetAppFilePath("Ostrevy"), {});
+        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+        // Long enough for the start-up to have put the termination watch in place.
+        QTest::qWait(1500);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.terminate();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
     }
 
     void trayAndWindowCommands()
