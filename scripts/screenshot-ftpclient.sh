@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Starts the FTP client on a virtual X display, connects it through the quick-connect boxes to a
-# pyftpdlib server on loopback, and saves a picture of its main window as
-# build/screenshots/ftp-client.png (BUILD_DIR overrides "build").
+# Starts the FTP client on a virtual X display, draws its site-profile window, connects it through
+# the quick-connect boxes to a pyftpdlib server on loopback, and saves the pictures as
+# build/screenshots/ftp-client*.png (BUILD_DIR overrides "build").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/xvfb.sh
@@ -43,6 +43,9 @@ sample "$server/index.html" 5120
 sample "$server/pub/releases/tool-1.2.tar.gz" 1048576
 sample "$server/logo.png" 30411
 printf 'demo pass' > "$work/password"
+mkdir -p "$QUENMAR_DATA_DIR/Profiles"
+printf '[PROFILE]\r\nsname=Local test server\r\nadresa=127.0.0.1\r\nID=\r\nPassive=1\r\npass=\r\nport=2121\r\n' \
+  > "$QUENMAR_DATA_DIR/Profiles/Local test server.Profile"
 
 port="$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 /usr/bin/python3 tests/peers/ftpserver.py --port "$port" --root "$server" --user demo \
@@ -62,9 +65,26 @@ done
 [ -n "$window" ] || { cat "$work/program.log" >&2; echo "The main window did not appear." >&2; exit 1; }
 sleep 1
 
+# The site-profile window, from the "&Connect" button of the quick-connect panel; Escape closes it.
+xdotool mousemove 396 255 click 1
+for _ in $(seq 50); do
+  xdotool search --name '^Connection information$' >/dev/null 2>&1 && break
+  sleep 0.2
+done
+sleep 0.8
+# Its "Private" tab, with the saved profile chosen.
+xdotool mousemove 153 128 click 1
+sleep 0.3
+xdotool mousemove 110 166 click 1
+sleep 0.5
+import -window root -crop 600x460+0+0 "$shots/ftp-client-profiles.png"
+xdotool key Escape
+sleep 0.5
+
 # The quick-connect boxes take the keyboard in order: address, user, password, port; Enter in the
 # password box connects.
 xdotool windowfocus --sync "$window"
+xdotool mousemove 110 223 click 1
 xdotool type --delay 20 "127.0.0.1"
 xdotool key Tab && xdotool type --delay 20 "demo"
 xdotool key Tab Tab && xdotool type --delay 20 "$port"
@@ -76,4 +96,4 @@ for _ in $(seq 50); do
 done
 sleep 1.5   # let the listing and the first paint finish
 import -window root -crop 630x612+0+0 "$shots/ftp-client.png"
-echo "Saved $shots/ftp-client.png"
+echo "Saved $shots/ftp-client.png and ftp-client-profiles.png"
