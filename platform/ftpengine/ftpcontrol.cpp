@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <condition_variable>
 #include <deque>
@@ -15,7 +16,8 @@ namespace platform::ftpengine {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcFtpEngine, "quenmar.ftpengine")
+// Each state change and failed call; on with QT_LOGGING_RULES="quenmar.ftpengine.debug=true".
+Q_LOGGING_CATEGORY(lcFtpEngine, "quenmar.ftpengine", QtInfoMsg)
 
 QString fromWire(const std::string& text)
 {
@@ -153,6 +155,8 @@ void FtpControl::Impl::scheduleDelivery()
 
 void FtpControl::Impl::deliverPending()
 {
+    // A handler that deletes the control ends the delivery: nothing of it may be touched then.
+    const QPointer<FtpControl> alive(&q);
     {
         std::lock_guard lock(eventMutex);
         deliveryScheduled = false;
@@ -171,6 +175,8 @@ void FtpControl::Impl::deliverPending()
                 scheduleDelivery();
         }
         event();
+        if (!alive)
+            return;
     }
 }
 

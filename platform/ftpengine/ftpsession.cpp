@@ -228,12 +228,17 @@ void FtpSession::sendCommand(std::string_view verb, std::string_view argument)
 
 FtpReply FtpSession::readReply()
 {
+    return readReply(replyLimits());
+}
+
+FtpReply FtpSession::readReply(const WaitLimits& limits)
+{
     requireConnection();
     while (replies_.empty()) {
         char buffer[4096];
         std::size_t got = 0;
         try {
-            got = control_.receive(buffer, sizeof buffer, replyLimits());
+            got = control_.receive(buffer, sizeof buffer, limits);
         } catch (const FtpError& error) {
             // A server that stopped answering is out of step for good.
             if (error.code() == timeoutError)
@@ -348,26 +353,13 @@ void FtpSession::resynchronize()
         control_.sendAll(line, limits);
         awaitingReplies_ += transferRunning_ ? 2 : 1;
         transferRunning_ = false;
-        // Every command sent has its final reply; the NOOP's comes last.
-        while (awaitingReplies_ > 0) {
-            while (replies_.empty()) {
-                char buffer[4096];
-                const std::size_t got = control_.receive(buffer, sizeof buffer, limits);
-                if (got == 0)
-                    dropConnection("The server closed the connection.");
-                std::vector<FtpReply> done;
-                assembler_.feed(std::string_view(buffer, got), done);
-                if (assembler_.overflowed())
-                    dropConnection("The server sent a reply line that never ends.");
-                for (FtpReply& reply : done)
-                    replies_.push_back(std::move(reply));
-            }
-            const FtpReply reply = std::move(replies_.front());
-            replies_.pop_front();
-            for (const std::string& replyLine : reply.lines)
-                host_.logLine(replyLine);
+        // Every command sent has its final reply, and the NOOP's 200 comes last: a server that
+        // answers an ABOR twice is read past too.
+        int lastCode = 0;
+        while (awaitingReplies_ > 0 || lastCode != 200) {
+            const FtpReply reply = readReply(limits);
             if (!reply.positivePreliminary())
-                --awaitingReplies_;
+                lastCode = reply.code;
         }
     } catch (const FtpError& error) {
         if (connected()) {

@@ -123,6 +123,7 @@ private:
     void afterLogin();
     void sendCommand(std::string_view verb, std::string_view argument = {});
     FtpReply readReply();
+    FtpReply readReply(const WaitLimits& limits);
     FtpReply command(std::string_view verb, std::string_view argument = {});
     FtpReply expectCompletion(std::string_view verb, std::string_view argument = {});
     void logUnsolicited();

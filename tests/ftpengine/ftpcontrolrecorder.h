@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 
@@ -102,6 +103,17 @@ public:
     QStringList passwordAnswers;
     std::function<void(qint64)> onProgress;
 };
+
+// Data rows "host" and "passive": IPv4 and ::1, each passive and active.
+inline void addHostAndModeRows()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("passive");
+    QTest::newRow("IPv4 passive") << "127.0.0.1" << true;
+    QTest::newRow("IPv4 active") << "127.0.0.1" << false;
+    QTest::newRow("IPv6 passive") << "::1" << true;
+    QTest::newRow("IPv6 active") << "::1" << false;
+}
 
 #define QVERIFY_FTP(call)                                                                                      \
     do {                                                                                                       \

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,6 +34,7 @@ private slots:
     void abortStopsTheCall();
     void callDuringCallIsBusy();
     void destroyedDuringCall();
+    void destroyedByItsOwnEvent();
 
 private:
     void connect(FtpControl& ftp);
@@ -173,6 +175,17 @@ void tst_FtpControlAbort::destroyedDuringCall()
     QCOMPARE(result.code, abortedError);
     QVERIFY(!ftp);
     QVERIFY(!QFile::exists(dir_.filePath("gone.bin")));
+}
+
+void tst_FtpControlAbort::destroyedByItsOwnEvent()
+{
+    auto* ftp = new FtpControl;
+    connect(*ftp);
+    QPointer<FtpControl> watch(ftp);
+    QObject::connect(ftp, &FtpControl::OperationResult, ftp, [ftp] { delete ftp; });
+    const FtpResult result = ftp->OpenSession();
+    QVERIFY(result.ok());
+    QVERIFY(!watch);
 }
 
 QUENMAR_TEST_MAIN(tst_FtpControlAbort)

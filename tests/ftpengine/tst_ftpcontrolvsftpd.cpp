@@ -46,12 +46,7 @@ void tst_FtpControlVsftpd::init()
 
 void tst_FtpControlVsftpd::session_data()
 {
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<bool>("passive");
-    QTest::newRow("IPv4 passive") << "127.0.0.1" << true;
-    QTest::newRow("IPv4 active") << "127.0.0.1" << false;
-    QTest::newRow("IPv6 passive") << "::1" << true;
-    QTest::newRow("IPv6 active") << "::1" << false;
+    addHostAndModeRows();
 }
 
 void tst_FtpControlVsftpd::session()
