@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,8 @@ namespace platform::ftpengine {
 namespace {
 
 constexpr std::size_t transferBufferSize = 1 << 20;
+// Smaller pieces keep the socket fed while the next piece is read.
+constexpr std::size_t uploadChunkSize = 128 * 1024;
 constexpr std::size_t listingBatchSize = 1024;
 constexpr std::size_t maxListingSize = std::size_t(1) << 30;
 constexpr auto progressInterval = std::chrono::milliseconds(100);
@@ -337,47 +338,31 @@ void FtpSession::sendFile(const std::filesystem::path& local, std::int64_t offse
     if (opening.positiveCompletion())
         throw FtpError(protocolError, "The server ended the upload before it began: " + opening.text());
     TcpSocket data = openData(channel);
-    off_t position = offset;
+    std::int64_t position = offset;
     ProgressPacer pacer;
-    if (settings.transferType == transferAscii) {
-        if (::lseek(file.get(), offset, SEEK_SET) < 0)
+    if (::lseek(file.get(), offset, SEEK_SET) < 0)
+        throw FtpError(localFileError, "Cannot read " + local.string() + ": " + std::strerror(errno));
+    char* buffer = transferBuffer();
+    std::string converted;
+    AsciiUpConverter ascii;
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer, uploadChunkSize);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
             throw FtpError(localFileError, "Cannot read " + local.string() + ": " + std::strerror(errno));
-        char* buffer = transferBuffer();
-        std::string converted;
-        AsciiUpConverter ascii;
-        for (;;) {
-            const ssize_t got = ::read(file.get(), buffer, transferBufferSize);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw FtpError(localFileError, "Cannot read " + local.string() + ": " + std::strerror(errno));
-            if (got == 0)
-                break;
+        if (got == 0)
+            break;
+        if (settings.transferType == transferAscii) {
             converted.clear();
             ascii.convert(std::string_view(buffer, std::size_t(got)), converted);
             data.sendAll(converted, dataLimits());
-            position += got;
-            if (pacer.due())
-                host_.transferProgress(local.string(), remote, total, position);
+        } else {
+            data.sendAll(std::string_view(buffer, std::size_t(got)), dataLimits());
         }
-    } else {
-        while (position < total) {
-            const ssize_t sent = ::sendfile(data.fd(), file.get(), &position, std::size_t(std::min<std::int64_t>(total - position, 1 << 24)));
-            if (sent > 0) {
-                if (pacer.due())
-                    host_.transferProgress(local.string(), remote, total, position);
-                continue;
-            }
-            if (sent < 0 && errno == EINTR)
-                continue;
-            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                waitFor(data.fd(), POLLOUT, dataLimits(), "The server took no data within the time-out.");
-                continue;
-            }
-            if (sent == 0)
-                throw FtpError(localFileError, "The file " + local.string() + " got shorter while it was sent.");
-            throw FtpError(connectionLostError, "The data connection was lost: " + std::string(std::strerror(errno)));
-        }
+        position += got;
+        if (pacer.due())
+            host_.transferProgress(local.string(), remote, total, position);
     }
     data.shutdownWrite();
     data.close();

@@ -108,6 +108,7 @@ void FtpSession::connectControl(const LoginSettings& settings)
     }
     if (!control_.valid())
         throw FtpError(connectError, lastError);
+    control_.setNoDelay();
     assembler_.reset();
     replies_.clear();
     awaitingReplies_ = 1;   // the greeting

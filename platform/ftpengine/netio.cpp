@@ -147,9 +147,13 @@ TcpSocket TcpSocket::connectTo(const SocketAddress& address, const WaitLimits& l
         if (const int error = pendingError(socket.fd()))
             throw FtpError(connectError, "Cannot connect to " + address.text() + ": " + systemError(error));
     }
-    const int on = 1;
-    ::setsockopt(socket.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return socket;
+}
+
+void TcpSocket::setNoDelay()
+{
+    const int on = 1;
+    ::setsockopt(fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 TcpSocket TcpSocket::listenOn(SocketAddress address)

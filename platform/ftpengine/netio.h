@@ -69,6 +69,8 @@ public:
     // Bytes already waiting, without waiting for more; false at the end of the stream.
     bool receiveAvailable(std::string& into);
     void shutdownWrite();
+    // Short lines go out at once (the control connection); bulk data is better left to Nagle.
+    void setNoDelay();
 
 private:
     FileDescriptor fd_ {-1};
