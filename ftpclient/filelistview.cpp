@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QMimeData>
+#include <QRandomGenerator>
 #include <QStackedLayout>
 #include <QTreeView>
 
@@ -19,9 +21,50 @@ void prepare(QAbstractItemView* view)
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setDragDropMode(QAbstractItemView::DragDrop);
+    view->setDefaultDropAction(Qt::CopyAction);
+    view->setDropIndicatorShown(false);
 }
 
 } // namespace
+
+FileListModel::FileListModel(QObject* parent) : QStandardItemModel(parent)
+{
+    const quint64 random = QRandomGenerator::global()->generate64();
+    token_ = QByteArray::number(random, 16);
+}
+
+QStringList FileListModel::mimeTypes() const
+{
+    return {rowsFormat, QStringLiteral("text/plain")};
+}
+
+QMimeData* FileListModel::mimeData(const QModelIndexList& indexes) const
+{
+    QStringList names;
+    for (const QModelIndex& index : indexes) {
+        if (index.column() == 0)
+            names << index.data().toString();
+    }
+    auto* data = new QMimeData;
+    data->setText(names.join(u'\n'));
+    data->setData(rowsFormat, token_);
+    return data;
+}
+
+bool FileListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&) const
+{
+    return data && data->hasText() && !partnerToken_.isEmpty() && data->data(rowsFormat) == partnerToken_;
+}
+
+bool FileListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                 const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    emit dropped();
+    return true;
+}
 
 FileListView::FileListView(QWidget* parent) : QWidget(parent)
 {
@@ -68,6 +111,8 @@ FileListView::FileListView(QWidget* parent) : QWidget(parent)
         });
     }
     connect(selection_, &QItemSelectionModel::selectionChanged, this, &FileListView::Click);
+    // The command of a drop runs once the drag has ended in both lists.
+    connect(&model_, &FileListModel::dropped, this, &FileListView::Dropped, Qt::QueuedConnection);
     setView(Report);
 }
 
@@ -114,6 +159,19 @@ int FileListView::addRow(const QString& name, int icon, const QString& size, con
     sizeItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     model_.appendRow({nameItem, sizeItem, new QStandardItem(date), new QStandardItem(kind)});
     return model_.rowCount() - 1;
+}
+
+void FileListView::setDropPartner(const FileListView& partner)
+{
+    model_.setPartnerToken(partner.model_.token());
+}
+
+QMimeData* FileListView::dragData() const
+{
+    QModelIndexList names;
+    for (int row : selectedRows())
+        names << model_.index(row, NameColumn);
+    return model_.mimeData(names);
 }
 
 void FileListView::clear()

@@ -3,7 +3,10 @@
 #include "ftpclient/clslocalpaths.h"
 #include "ftpclient/filelistview.h"
 #include "ftpclient/frmconnectioninfo.h"
+#include "ftpclient/frmexist.h"
 #include "ftpclient/frmfindfiles.h"
+#include "ftpclient/frminputdlg.h"
+#include "ftpclient/frmremotechangemode.h"
 #include "ftpclient/ftpglobals.h"
 #include "ftpclient/ftpicons.h"
 #include "ftpclient/ftpmovie.h"
@@ -85,10 +88,7 @@ void frmMain::createControls(std::unique_ptr<platform::ui::TrayBackend> trayBack
 
     Skin1 = new platform::ui::Skin(this);
     tmrRefresh.setInterval(500);
-    connect(&tmrRefresh, &QTimer::timeout, this, [this] {
-        tmrRefresh.stop();
-        mnuRemoteRefresh_Click();
-    });
+    connect(&tmrRefresh, &QTimer::timeout, this, &frmMain::tmrRefresh_Timer);
 
     Tray1 = trayBackend ? new Tray(std::move(trayBackend), std::chrono::steady_clock::now, this) : new Tray(this);
     Tray1->setTrayImage(ftpProgramIcon());
@@ -106,6 +106,14 @@ void frmMain::connectEngine()
             Qt::DirectConnection);
     connect(&xFtp, &platform::ftpengine::FtpControl::PasswordRetry, this, &frmMain::xFtp_PasswordRetry,
             Qt::DirectConnection);
+    connect(&xFtp, &platform::ftpengine::FtpControl::LocalFileExists, this, &frmMain::xFtp_LocalFileExists,
+            Qt::DirectConnection);
+    connect(&xFtp, &platform::ftpengine::FtpControl::TransferProgress, this, &frmMain::xFtp_TransferProgress);
+    connect(&xFtp, &platform::ftpengine::FtpControl::ReceivingFile, this, &frmMain::xFtp_ReceivingFile);
+    connect(&xFtp, &platform::ftpengine::FtpControl::SendingFile, this, &frmMain::xFtp_SendingFile);
+    connect(&xFtp, &platform::ftpengine::FtpControl::ScanningFolder, this, &frmMain::xFtp_ScanningFolder);
+    connect(&xFtp, &platform::ftpengine::FtpControl::FileSkipped, this, &frmMain::xFtp_FileSkipped);
+    connect(&xFtp, &platform::ftpengine::FtpControl::OperationResult, this, &frmMain::xFtp_OperationResult);
 }
 
 void frmMain::connectLister()
@@ -159,8 +167,9 @@ void frmMain::Form_Load()
     cboLocalPath->setEditText(m_sCurrentLocalFolder);
     m_xLocalPaths->RetrieveLocalFolderContents(m_sCurrentLocalFolder);
 
-    prgStatus->setValue(0);
-    Flash->SetVariable(QStringLiteral("_root.Progress_mc._xscale"), QString::number(prgStatus->value()));
+    ResetProgress();
+    lstDel->hide();
+    cmbDel->hide();
 
     // The log and the command box share their place: the log shows, the command box waits
     // hidden behind it until it is called for.
@@ -188,6 +197,10 @@ void frmMain::Form_Unload()
         m_findFiles->stop();
         m_findFiles->close();
     }
+    // Unloading the file-exists and permission windows stores their places.
+    delete m_exist;
+    delete m_remoteChangeMode;
+    delete findChild<frmInputDlg*>(QString(), Qt::FindDirectChildrenOnly);
     DisconnectFromServer();
     m_xLocalPaths.reset();
     Tray1->Show(false);
@@ -233,6 +246,13 @@ int frmMain::CountSelectedItems(const FileListView* list)
     return list->selectedCount();
 }
 
+frmRemoteChangeMode* frmMain::remoteChangeMode()
+{
+    if (!m_remoteChangeMode)
+        m_remoteChangeMode = new frmRemoteChangeMode(*Skin1, this);
+    return m_remoteChangeMode;
+}
+
 QString frmMain::StripNulls(QString& OriginalStr)
 {
     OriginalStr = CutAtNul(OriginalStr);
@@ -248,13 +268,6 @@ void frmMain::LoadAutoTypes()
 void frmMain::SetAbortEnabled(bool enabled)
 {
     cmdAbort->setEnabled(enabled);
-}
-
-void frmMain::Abort()
-{
-    xFtp.setAbortRequest(true);
-    StatusBarInfo(QStringLiteral("Aborting current operaion."));
-    tmrRefresh.start();
 }
 
 void frmMain::DragWindow()

@@ -20,6 +20,8 @@
 
 class clsLocalPaths;
 class FileListView;
+class frmExist;
+class frmRemoteChangeMode;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -71,6 +73,11 @@ public:
     void UpdateAction(const QString& sMessage);
     void LoadAutoTypes();
     QString StripNulls(QString& OriginalStr);
+    // Fills the cover list and box with what the remote pane shows.
+    void CopyRemoteListToDelList();
+    // Deletes the remote folder Path (relative to the current remote folder, or absolute) with
+    // everything in it; false when an abort stopped the walk.
+    bool DeleteRemoteFolderRec(const QString& Path);
     // The "Apply To All" answer of the file-exists question.
     bool checkAll = false;
 
@@ -98,6 +105,10 @@ public:
     // The site-profile window while it is open.
     frmConnectionInfo* connectionInfo() const { return m_connectionInfo; }
     frmFindFiles* findFiles() const { return m_findFiles; }
+    // The file-exists question, made on first use.
+    frmExist* existDialog();
+    // The permission window, made on first use (no command of the window opens it).
+    frmRemoteChangeMode* remoteChangeMode();
 
     // --- Controls ---
     platform::ftpengine::FtpControl xFtp;
@@ -133,6 +144,9 @@ public:
     QComboBox* cboRemotePath;
     QPushButton* cmdUpFtp;
     FileListView* lstRemoteFileList;
+    // The cover laid over the remote list and its folder box while a delete walks the folders.
+    FileListView* lstDel;
+    QComboBox* cmbDel;
 
     QGroupBox* frameCustomCommand;
     QLineEdit* txtCommand;
@@ -214,6 +228,14 @@ private:
     bool ComboContainsPath(const QString& path, const QComboBox* box) const;
     static int CountSelectedItems(const FileListView* list);
 
+    // Whether an engine call runs now.
+    bool engineBusy() const;
+    // The call failed through an abort, or the user asked for one while it ran.
+    bool abortRequested(const platform::ftpengine::FtpResult& result) const;
+    // False, with a status text, while another command or an engine call runs.
+    bool commandMayStart();
+    void tmrRefresh_Timer();
+
     // Connection (frmmain_connection.cpp).
     void ApplyFirewallSettings();
     void connectTail();
@@ -227,6 +249,7 @@ private:
 
     // Remote pane (frmmain_remote.cpp).
     void xFtp_ListingEntry(const QString& name, const QDateTime& date, qint64 size, int kind);
+    platform::ftpengine::FtpResult listRemoteFolder();
     void ClearRemoteList();
     void RefreshRemoteList();
     void UpdateRemoteCommands();
@@ -263,11 +286,39 @@ private:
     void mnuEmptyRecycleBin_Click();
     QString localPathOf(int row) const;
 
+    // Transfers (frmmain_transfers.cpp).
+    void UploadSelectedItems();
+    platform::ftpengine::FtpResult uploadSelectedRows();
+    platform::ftpengine::FtpResult uploadFile(const QString& path, const QString& name);
+    platform::ftpengine::FtpResult UploadFolderAuto(const QString& path, bool& entered);
+    platform::ftpengine::FtpResult SendFileAuto(const QString& path);
+    platform::ftpengine::FtpResult remoteUpStep(const QString& expectedFolder);
+    void DownloadSelectedItems();
+    platform::ftpengine::FtpResult downloadSelectedRows();
+    void ResetProgress();
+    bool enterRemoteFolder(const QString& path);
+    void returnToRemoteFolder(const QString& folder);
+    void xFtp_TransferProgress(const QString& firstName, const QString& secondName, qint64 totalBytes,
+                               qint64 bytesDone, int percent);
+    void xFtp_ReceivingFile(const QString& name);
+    void xFtp_SendingFile(const QString& name);
+    void xFtp_ScanningFolder(const QString& name);
+    void xFtp_FileSkipped(const QString& firstName, const QString& secondName, int reasonCode);
+    void xFtp_LocalFileExists(const QString& name, int& answer);
+    void xFtp_OperationResult(std::uint32_t resultCode);
+
+    // Recursive remote delete (frmmain_delete.cpp).
+    enum class TreeDeleted { Removed, Kept, Aborted };
+    void DeleteSelectedRemoteItems();
+    TreeDeleted deleteRemoteTree(const QString& folder, int depth);
+    void showDeleteCover(bool shown);
+
     // Connection log (frmmain_log.cpp).
     void xFtp_LogLine(const QString& text);
     void mnuClearLog_Click();
 
     QString m_sCurrentLocalFolder;
+    QString m_sDeleteTopPath;
     QString m_sCurrentRemoteFolder;
     QString m_sAddress;
     QString m_sPort;
@@ -280,6 +331,10 @@ private:
     LogFileWriter logFile_;
     QPointer<frmConnectionInfo> m_connectionInfo;
     QPointer<frmFindFiles> m_findFiles;
+    QPointer<frmExist> m_exist;
+    QPointer<frmRemoteChangeMode> m_remoteChangeMode;
+    // True while a command runs its engine calls; set only through CommandRun.
+    bool m_commandRunning = false;
     bool unloading_ = false;
     bool unloaded_ = false;
 };

@@ -1,5 +1,6 @@
 // The local pane: one local folder in lstLocalFileList and cboLocalPath.
 
+#include "ftpclient/confirm.h"
 #include "ftpclient/clslocalpaths.h"
 #include "ftpclient/datetext.h"
 #include "ftpclient/filelistview.h"
@@ -27,12 +28,6 @@ using platform::ui::Answer;
 using platform::ui::Buttons;
 using platform::ui::Icon;
 
-const QString confirmCaption = QStringLiteral("FTP Client[Confirm]");
-
-bool confirmed(const QString& question)
-{
-    return platform::ui::messageBox(question, Buttons::YesNo, Icon::Question, confirmCaption) == Answer::Yes;
-}
 
 } // namespace
 
@@ -137,9 +132,14 @@ void frmMain::lstLocalFileList_DblClick()
         }
         return;
     }
-    // A file is uploaded by the transfers of the client; without a connection there is nowhere to send it.
-    if (xFtp.EngineState() == engineNotConnected)
+    if (xFtp.EngineState() == engineNotConnected) {
         StatusBarInfo(QStringLiteral("Cannot upload file(s) when not connected."));
+        return;
+    }
+    if (Confirmed(QStringLiteral("Upload file '") + lstLocalFileList->text(row) + QStringLiteral("'?")))
+        UploadSelectedItems();
+    else
+        StatusBarInfo(QStringLiteral("File(s) not uploaded to FTP server."));
 }
 
 void frmMain::mnuOpenFile_Click()
@@ -152,7 +152,7 @@ void frmMain::mnuOpenFile_Click()
 
 void frmMain::mnuErase_Click()
 {
-    if (!confirmed(QStringLiteral("Are you sure you want to delete the selected local file(s)?"))) {
+    if (!Confirmed(QStringLiteral("Are you sure you want to delete the selected local file(s)?"))) {
         StatusBarInfo(QStringLiteral("Local file(s) not deleted."));
         return;
     }
@@ -169,7 +169,7 @@ void frmMain::mnuErase_Click()
 void frmMain::mnuRecycle_Click()
 {
     WaitCursor wait;
-    if (!confirmed(QStringLiteral("do you want to send this files to recycle bin")))
+    if (!Confirmed(QStringLiteral("do you want to send this files to recycle bin")))
         return;
     QStringList paths;
     for (int row : lstLocalFileList->selectedRows())
@@ -188,7 +188,7 @@ void frmMain::mnuLocalRename_Click()
     if (rows.isEmpty())
         return;
     const QString path = localPathOf(rows.first());
-    if (!confirmed(QStringLiteral("Rename local file ") + path + u'?')) {
+    if (!Confirmed(QStringLiteral("Rename local file ") + path + u'?')) {
         StatusBarInfo(QStringLiteral("Local file not renamed."));
         return;
     }
@@ -260,7 +260,7 @@ void frmMain::mnuEmptyRecycleBin_Click()
     WaitCursor wait;
     // Emptying the trash cannot be undone: it is always asked first.
     if (platform::ui::messageBox(QStringLiteral("Delete everything in the trash for good?"), Buttons::YesNo,
-                                 Icon::Warning, confirmCaption, 1)
+                                 Icon::Warning, ConfirmCaption, 1)
         != Answer::Yes)
         return;
     if (const auto failure = EmptyRecycleBin(TrashFolders(FolderRoots())))

@@ -143,6 +143,8 @@ void frmMain::createListsPanel(QWidget* stage)
     cboRemotePath = folderBox("cboRemotePath", FrameMainLists);
     cmdUpFtp = button(QStringLiteral("FTPUp"), "cmdUpFtp", FrameMainLists, QStringLiteral("Go to parent folder"));
     lstRemoteFileList = named(new FileListView(FrameMainLists), "lstRemoteFileList");
+    lstDel = named(new FileListView(FrameMainLists), "lstDel");
+    cmbDel = folderBox("cmbDel", FrameMainLists);
     for (QPushButton* up : {cmdUpLocal, cmdUpFtp})
         up->setFixedWidth(66);
     for (QPushButton* transfer : {cmdSend, cmdReceive})
@@ -152,6 +154,13 @@ void frmMain::createListsPanel(QWidget* stage)
     connect(cboLocalPath->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { cboLocalPath_Click(cboLocalPath->currentText()); });
     connect(cmdUpLocal, &QPushButton::clicked, this, &frmMain::cmdUpLocal_Click);
+    connect(cmdSend, &QPushButton::clicked, this, &frmMain::UploadSelectedItems);
+    connect(cmdReceive, &QPushButton::clicked, this, &frmMain::DownloadSelectedItems);
+    // Rows dragged from one pane and dropped on the other go the way of the drop.
+    lstLocalFileList->setDropPartner(*lstRemoteFileList);
+    lstRemoteFileList->setDropPartner(*lstLocalFileList);
+    connect(lstLocalFileList, &FileListView::Dropped, this, &frmMain::DownloadSelectedItems);
+    connect(lstRemoteFileList, &FileListView::Dropped, this, &frmMain::UploadSelectedItems);
     connect(lstLocalFileList, &FileListView::Click, this, &frmMain::UpdateLocalCommands);
     connect(lstLocalFileList, &FileListView::DblClick, this, &frmMain::lstLocalFileList_DblClick);
     connect(lstLocalFileList, &FileListView::rightButtonPressed, this, [this](const QPoint& at) { mnuLocal->popup(at); });
@@ -182,8 +191,10 @@ void frmMain::createListsPanel(QWidget* stage)
     middle->addStretch();
     layout->addLayout(middle, 1, 2);
     layout->addWidget(cboRemotePath, 0, 3);
+    layout->addWidget(cmbDel, 0, 3);
     layout->addWidget(cmdUpFtp, 0, 4);
     layout->addWidget(lstRemoteFileList, 1, 3, 1, 2);
+    layout->addWidget(lstDel, 1, 3, 1, 2);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(3, 1);
     layout->setRowStretch(1, 1);
@@ -223,7 +234,7 @@ void frmMain::createMenus()
     });
     mnuOpenFile = addItem(mnuLocal, QStringLiteral("Open File"), this, [this] { mnuOpenFile_Click(); });
     mnuLocal->addSeparator();
-    mnuUploadFiles = addItem(mnuLocal, QStringLiteral("Upload File(s)"));
+    mnuUploadFiles = addItem(mnuLocal, QStringLiteral("Upload File(s)"), this, [this] { UploadSelectedItems(); });
     mnuLocalSynchronize = addItem(mnuLocal, QStringLiteral("Synchronize Directory"));
     mnuLocal->addSeparator();
     mnuErase = addItem(mnuLocal, QStringLiteral("Erase"), this, [this] { mnuErase_Click(); });
@@ -242,13 +253,13 @@ void frmMain::createMenus()
 
     mnuRemote = menuBar()->addMenu(QStringLiteral("Remote"));
     mnuRemoteRefresh = addItem(mnuRemote, QStringLiteral("Refresh"), this, [this] { mnuRemoteRefresh_Click(); });
-    mnuDownloadFiles = addItem(mnuRemote, QStringLiteral("Download File(s)"));
+    mnuDownloadFiles = addItem(mnuRemote, QStringLiteral("Download File(s)"), this, [this] { DownloadSelectedItems(); });
     mnuRemoteSynchronize = addItem(mnuRemote, QStringLiteral("Synchronize Directory"));
     mnuRemote->addSeparator();
     mnuManualReceive = addItem(mnuRemote, QStringLiteral("Manual File Receive"));
     mnuManualSend = addItem(mnuRemote, QStringLiteral("Manual File Send"));
     mnuRemote->addSeparator();
-    mnuRemoteDelete = addItem(mnuRemote, QStringLiteral("Delete"));
+    mnuRemoteDelete = addItem(mnuRemote, QStringLiteral("Delete"), this, [this] { DeleteSelectedRemoteItems(); });
     mnuRemoteRename = addItem(mnuRemote, QStringLiteral("Rename File"), this, [this] { RenameSelectedRemoteFile(); });
     mnuRemoteCreateFolder = addItem(mnuRemote, QStringLiteral("Create Folder"), this, [this] { CreateRemoteFolderPrompt(); });
     mnuMove = addItem(mnuRemote, QStringLiteral("Move File(s) / Folder(s)"), this, [this] { MoveSelectedRemoteItems(); });

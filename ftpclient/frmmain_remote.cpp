@@ -1,5 +1,6 @@
 // The remote pane: the server's current folder in lstRemoteFileList and cboRemotePath.
 
+#include "ftpclient/confirm.h"
 #include "ftpclient/datetext.h"
 #include "ftpclient/filelistview.h"
 #include "ftpclient/frmmain.h"
@@ -14,11 +15,9 @@
 namespace {
 
 using namespace platform::ftpengine;
-using platform::ui::Answer;
 using platform::ui::Buttons;
 using platform::ui::Icon;
 
-const QString confirmCaption = QStringLiteral("FTP Client[Confirm]");
 
 // The small icon and kind letter of a listing entry's kind.
 struct RowKind {
@@ -60,6 +59,11 @@ void frmMain::xFtp_ListingEntry(const QString& name, const QDateTime& date, qint
 
 void frmMain::ListFilesOnServer()
 {
+    listRemoteFolder();
+}
+
+FtpResult frmMain::listRemoteFolder()
+{
     SetAbortEnabled(true);
     xFtp.ListingMode = 1;
     StatusBarInfo(QStringLiteral("Obtaining remote folder's contents..."));
@@ -69,12 +73,13 @@ void frmMain::ListFilesOnServer()
         DisplayMessage(QStringLiteral("Error while listing remote folder's contents. Description: ")
                        + listed.description);
         StatusBarInfo(QStringLiteral("Could not list remote folder's contents."));
-        return;
+        return listed;
     }
     lstRemoteFileList->sortRows();
     // The folder the list now shows, whichever command listed it.
     m_sCurrentRemoteFolder = xFtp.ServerFolder();
     StatusBarInfo(QStringLiteral("Listing of remote folder completed."));
+    return listed;
 }
 
 void frmMain::ListDefinedFilesOnServer(const QString& defineString)
@@ -203,9 +208,10 @@ void frmMain::lstRemoteFileList_DblClick()
         return;
     const QString name = lstRemoteFileList->text(row);
     const int icon = lstRemoteFileList->smallIcon(row);
-    // A file, or a link that is no folder, is downloaded by the transfers of the client.
-    if (icon == 1)
+    if (icon == 1) {
+        DownloadSelectedItems();
         return;
+    }
     if (ChangeCurrentRemoteFolder(name, icon == 2)) {
         ClearRemoteList();
         ListFilesOnServer();
@@ -213,6 +219,9 @@ void frmMain::lstRemoteFileList_DblClick()
         StatusBarInfo(QStringLiteral("Changed current remote folder."));
     } else if (icon == 2) {
         StatusBarInfo(QStringLiteral("Unable to change current remote folder."));
+    } else {
+        // A link that is no folder is downloaded.
+        DownloadSelectedItems();
     }
 }
 
@@ -222,9 +231,7 @@ void frmMain::RenameSelectedRemoteFile()
     if (row < 0)
         return;
     const QString name = lstRemoteFileList->text(row);
-    if (platform::ui::messageBox(QStringLiteral("Rename remote file ") + name + u'?', Buttons::YesNo, Icon::Question,
-                                 confirmCaption)
-        != Answer::Yes) {
+    if (!Confirmed(QStringLiteral("Rename remote file ") + name + u'?')) {
         StatusBarInfo(QStringLiteral("Remote file not renamed."));
         return;
     }
@@ -268,10 +275,7 @@ void frmMain::MoveSelectedRemoteItems()
     const int first = selectedRow(lstRemoteFileList);
     if (first < 0)
         return;
-    if (platform::ui::messageBox(QStringLiteral("Move remote files / folders") + u' ' + lstRemoteFileList->text(first)
-                                     + u'?',
-                                 Buttons::YesNo, Icon::Question, confirmCaption)
-        != Answer::Yes)
+    if (!Confirmed(QStringLiteral("Move remote files / folders") + u' ' + lstRemoteFileList->text(first) + u'?'))
         return;
     QStringList names;
     for (int row : rows)

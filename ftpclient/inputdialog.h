@@ -6,5 +6,6 @@
 
 class QWidget;
 
-// Asks for a line of text over owner; "" when the prompt is cancelled or left empty.
+// Asks for a line of text in the input window over owner (the main window, which keeps the one
+// window between uses); "" when the prompt is cancelled or left empty.
 QString InputDialog(const QString& prompt, const QString& caption, const QString& defaultText, QWidget* owner);

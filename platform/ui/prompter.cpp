@@ -121,4 +121,13 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title, con
     return showInputBox(prompt, shown, defaultText, parent, echo);
 }
 
+std::optional<QString> customInputBox(const QString& prompt, const QString& title, const QString& defaultText,
+    const std::function<std::optional<QString>(const QString& shownTitle)>& show)
+{
+    const QString shown = shownTitle(title);
+    if (ScriptedPrompts* script = ScriptedPrompts::active())
+        return script->onInputBox({prompt, shown, Buttons::OkCancel, Icon::None, true, 0, defaultText, Echo::Normal});
+    return show(shown);
+}
+
 } // namespace platform::ui

@@ -4,6 +4,8 @@
 // and a home folder of its own, stored settings, and what the lists show.
 
 #include "ftpclient/filelistview.h"
+#include "ftpclient/frmexist.h"
+#include "platform/ui/skinlabel.h"
 #include "ftpclient/frmmain.h"
 #include "ftpclient/ftpsettings.h"
 #include "shared/cregister.h"
@@ -14,8 +16,14 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -101,6 +109,39 @@ inline int rowOf(const FileListView* list, const QString& name)
     return int(rowTexts(list).indexOf(name));
 }
 
+// Selects the rows of these names, and only them.
+inline void selectRows(FileListView* list, const QStringList& names)
+{
+    list->currentView()->clearSelection();
+    bool first = true;
+    for (const QString& name : names) {
+        const int row = rowOf(list, name);
+        QVERIFY2(row >= 0, qPrintable(name));
+        list->selectRow(row, !first);
+        first = false;
+    }
+}
+
+// The entry of a menu or of one of its submenus by caption.
+inline QAction* menuEntry(QMenu* menu, const QString& caption)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == caption)
+            return action;
+        if (action->menu())
+            if (QAction* inner = menuEntry(action->menu(), caption))
+                return inner;
+    }
+    return nullptr;
+}
+
+inline void trigger(QMenu* menu, const QString& caption)
+{
+    QAction* action = menuEntry(menu, caption);
+    QVERIFY2(action, qPrintable(caption));
+    action->trigger();
+}
+
 inline QStringList logLines(const QListWidget* list)
 {
     QStringList lines;
@@ -117,3 +158,35 @@ inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 1000
         QTest::qWait(10);
     return done();
 }
+
+// Answers each file-exists question as it shows, in order; a question with no answer left is
+// cancelled. Tests compare how many were shown.
+class ExistAnswers : public QObject {
+public:
+    struct Reply {
+        qint32 answer;
+        bool applyToAll = false;
+    };
+
+    explicit ExistAnswers(QList<Reply> replies) : replies_(std::move(replies))
+    {
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            auto* question = qobject_cast<frmExist*>(QApplication::activeModalWidget());
+            if (!question || !question->isVisible())
+                return;
+            shown << std::pair(question->lblSource->text(), question->lblDestination->text());
+            const Reply reply = replies_.isEmpty() ? Reply{frmExist::Cancel} : replies_.takeFirst();
+            question->chkAll->setChecked(reply.applyToAll);
+            QPushButton* buttons[] = {question->cmdOverwrite, question->cmdResume, question->cmdCancel, question->cmdSkip};
+            buttons[-reply.answer]->click();
+        });
+        poll_.start(10);
+    }
+
+    // Source and destination labels of each question shown.
+    QList<std::pair<QString, QString>> shown;
+
+private:
+    QList<Reply> replies_;
+    QTimer poll_;
+};

@@ -366,6 +366,8 @@ private slots:
         auto window = loadedWindow(trayLog_);
         fillQuickConnect(*window, peer.port(), user, password);
         // The first listing runs as part of the connect; the disconnect comes while it does.
+        ScriptedPrompts prompts;
+        prompts.answer(Answer::Ok);
         QTimer::singleShot(1500, window.get(), [&] {
             QVERIFY(window->xFtp.EngineState() != engineIdle);
             QVERIFY(window->cmdAbort->isEnabled());
@@ -376,6 +378,7 @@ private slots:
         QVERIFY(logLines(window->lstConnectionInfo).join('\n').contains("Error while listing remote folder's contents."));
         QVERIFY(!window->cmdAbort->isEnabled());
         QVERIFY(window->cmdQConnect->isEnabled());
+        QCOMPARE(prompts.asked().front().text, QString("Operation Aported Succesfully"));
     }
 
     void shutdownDisconnects()

@@ -28,14 +28,7 @@ namespace {
 
 void select(frmMain& window, const QStringList& names)
 {
-    window.lstLocalFileList->currentView()->clearSelection();
-    bool first = true;
-    for (const QString& name : names) {
-        const int row = rowOf(window.lstLocalFileList, name);
-        QVERIFY2(row >= 0, qPrintable(name));
-        window.lstLocalFileList->selectRow(row, !first);
-        first = false;
-    }
+    selectRows(window.lstLocalFileList, names);
 }
 
 // Receives what the desktop would open.

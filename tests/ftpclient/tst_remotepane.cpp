@@ -45,38 +45,13 @@ int countLinesStarting(const frmMain& window, const QString& start)
 
 void select(frmMain& window, const QStringList& names)
 {
-    bool first = true;
-    for (const QString& name : names) {
-        const int row = rowOf(window.lstRemoteFileList, name);
-        QVERIFY2(row >= 0, qPrintable(name));
-        window.lstRemoteFileList->selectRow(row, !first);
-        first = false;
-    }
+    selectRows(window.lstRemoteFileList, names);
 }
 
 void doubleClick(frmMain& window, const QString& name)
 {
     select(window, {name});
     emit window.lstRemoteFileList->DblClick();
-}
-
-QAction* menuEntry(QMenu* menu, const QString& caption)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->text() == caption)
-            return action;
-        if (action->menu())
-            if (QAction* inner = menuEntry(action->menu(), caption))
-                return inner;
-    }
-    return nullptr;
-}
-
-void trigger(QMenu* menu, const QString& caption)
-{
-    QAction* action = menuEntry(menu, caption);
-    QVERIFY2(action, qPrintable(caption));
-    action->trigger();
 }
 
 } // namespace
@@ -196,6 +171,7 @@ private slots:
         doubleClick(*window, "tofile");
         QCOMPARE(countLinesStarting(*window, "Error"), 0);
         QCOMPARE(window->currentRemoteFolder(), QString("/"));
+        QCOMPARE(fileBytes(home_.folder() + "tofile"), QByteArray("hello"));
         doubleClick(*window, "tosub");
         QCOMPARE(window->currentRemoteFolder(), QString("/tosub"));
         QCOMPARE(rowTexts(window->lstRemoteFileList), QStringList({"deeper", "inner.txt"}));
