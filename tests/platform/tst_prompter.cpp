@@ -45,6 +45,26 @@ class TestPrompter : public QObject {
 private slots:
     void initTestCase() { QCoreApplication::setApplicationName("Brisquel"); }
 
+    void customInputBoxShowsTheProgramsWindow()
+    {
+        QString shownTitle;
+        const auto show = [&](const QString& title) {
+            shownTitle = title;
+            return std::optional<QString>("from the window");
+        };
+        QCOMPARE(customInputBox("Name?", {}, "x", show), std::optional<QString>("from the window"));
+        QCOMPARE(shownTitle, QString("Brisquel"));
+
+        ScriptedPrompts script;
+        script.input(QString("scripted"));
+        shownTitle.clear();
+        QCOMPARE(customInputBox("Name?", "Caption", "x", show), std::optional<QString>("scripted"));
+        QVERIFY(shownTitle.isEmpty());
+        QCOMPARE(script.asked().front().title, "Caption");
+        QCOMPARE(script.asked().front().defaultText, "x");
+        QVERIFY(script.asked().front().isInput);
+    }
+
     void scriptedAnswersInOrder()
     {
         ScriptedPrompts script;
