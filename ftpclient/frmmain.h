@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class clsLocalPaths;
@@ -287,6 +288,15 @@ private:
     QString localPathOf(int row) const;
 
     // Transfers (frmmain_transfers.cpp).
+    struct BatchFailureTexts {
+        QString abortedLog;
+        QString abortedStatus;
+        QString errorLog;   // followed by the error's description
+        QString errorStatus;
+    };
+    // Runs the rows of a batch with the hourglass and the Abort command on.
+    platform::ftpengine::FtpResult runTransferBatch(const std::function<platform::ftpengine::FtpResult()>& rows);
+    void reportBatchFailure(const platform::ftpengine::FtpResult& result, const BatchFailureTexts& texts);
     void UploadSelectedItems();
     platform::ftpengine::FtpResult uploadSelectedRows();
     platform::ftpengine::FtpResult uploadFile(const QString& path, const QString& name);

@@ -123,26 +123,36 @@ void frmMain::UploadSelectedItems()
     const CommandRun running(m_commandRunning);
     checkAll = false;
     const QString start = xFtp.ServerFolder();
-    FtpResult result;
-    {
-        WaitCursor wait;
-        SetAbortEnabled(true);
-        result = uploadSelectedRows();
-    }
-    if (result.ok()) {
+    const FtpResult result = runTransferBatch([this] { return uploadSelectedRows(); });
+    if (result.ok())
         UpdateAction(QStringLiteral("Upload complete"));
-    } else if (result.code == abortedError) {
-        DisplayMessage(QStringLiteral("Upload successfully aborted."));
-        StatusBarInfo(QStringLiteral("Upload aborted."));
-    } else {
-        DisplayMessage(QStringLiteral("Error while uploading file(s). Description: ") + result.description);
-        StatusBarInfo(QStringLiteral("Error while uploading file(s)."));
-    }
+    else
+        reportBatchFailure(result, {QStringLiteral("Upload successfully aborted."), QStringLiteral("Upload aborted."),
+                                    QStringLiteral("Error while uploading file(s). Description: "),
+                                    QStringLiteral("Error while uploading file(s).")});
     ResetProgress();
     SetAbortEnabled(false);
     // A folder upload that ended half-way leaves the server in one of its folders.
     returnToRemoteFolder(start);
     RefreshRemoteList();
+}
+
+FtpResult frmMain::runTransferBatch(const std::function<FtpResult()>& rows)
+{
+    WaitCursor wait;
+    SetAbortEnabled(true);
+    return rows();
+}
+
+void frmMain::reportBatchFailure(const FtpResult& result, const BatchFailureTexts& texts)
+{
+    if (result.code == abortedError) {
+        DisplayMessage(texts.abortedLog);
+        StatusBarInfo(texts.abortedStatus);
+    } else {
+        DisplayMessage(texts.errorLog + result.description);
+        StatusBarInfo(texts.errorStatus);
+    }
 }
 
 FtpResult frmMain::uploadSelectedRows()
@@ -299,21 +309,13 @@ void frmMain::DownloadSelectedItems()
     if (!commandMayStart())
         return;
     const CommandRun running(m_commandRunning);
-    FtpResult result;
-    {
-        WaitCursor wait;
-        SetAbortEnabled(true);
-        result = downloadSelectedRows();
-    }
-    if (result.ok()) {
+    const FtpResult result = runTransferBatch([this] { return downloadSelectedRows(); });
+    if (result.ok())
         StatusBarInfo(QStringLiteral("File download(s) complete."));
-    } else if (result.code == abortedError) {
-        DisplayMessage(QStringLiteral("Download successfully aborted."));
-        StatusBarInfo(QStringLiteral("Download aborted."));
-    } else {
-        DisplayMessage(QStringLiteral("Error while downloading file(s). Description: ") + result.description);
-        StatusBarInfo(QStringLiteral("Error downloading file(s)."));
-    }
+    else
+        reportBatchFailure(result, {QStringLiteral("Download successfully aborted."), QStringLiteral("Download aborted."),
+                                    QStringLiteral("Error while downloading file(s). Description: "),
+                                    QStringLiteral("Error downloading file(s).")});
     ResetProgress();
     SetAbortEnabled(false);
     RefreshLocalList();

@@ -9,6 +9,7 @@
 #include "ftpclient/frmmain.h"
 #include "ftpclient/ftpsettings.h"
 #include "shared/cregister.h"
+#include "tests/peers/pyftpdlibpeer.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/recordingtraybackend.h"
 
@@ -94,6 +95,28 @@ inline void fillQuickConnect(frmMain& window, quint16 port, const QString& user,
     window.txtQport->setText(QString::number(port));
     window.txtQuser->setText(user);
     window.txtQpassword->setText(password);
+}
+
+// The user of the test servers that may write.
+inline const QString testUser = QStringLiteral("bob");
+inline const QString testPassword = QStringLiteral("pw");
+
+// pyftpdlib serving root to testUser, shaped by options.
+inline std::unique_ptr<PyftpdlibPeer> startUserPeer(const QString& root, PyftpdlibOptions options = {})
+{
+    options.root = root;
+    options.user = testUser;
+    options.password = testPassword;
+    return std::make_unique<PyftpdlibPeer>(options);
+}
+
+// A loaded window connected to peer as testUser through the quick-connect boxes.
+inline std::unique_ptr<frmMain> quickConnectedWindow(RecordingTrayBackend::Log& trayLog, const PyftpdlibPeer& peer)
+{
+    auto window = loadedWindow(trayLog);
+    fillQuickConnect(*window, peer.port(), testUser, testPassword);
+    window->cmdQConnect_Click();
+    return window;
 }
 
 inline QStringList rowTexts(const FileListView* list)

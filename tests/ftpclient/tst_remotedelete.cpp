@@ -14,9 +14,6 @@ using platform::ui::ScriptedPrompts;
 
 namespace {
 
-const QString user = QStringLiteral("bob");
-const QString password = QStringLiteral("pw");
-
 // Every path below root, links as links.
 QStringList treeOf(const QString& root)
 {
@@ -40,21 +37,8 @@ class TestRemoteDelete : public QObject {
 
     QString serverPath(const QString& name) const { return root_->filePath(name); }
 
-    std::unique_ptr<PyftpdlibPeer> startPeer(PyftpdlibOptions options = {})
-    {
-        options.root = root_->path();
-        options.user = user;
-        options.password = password;
-        return std::make_unique<PyftpdlibPeer>(options);
-    }
-
-    std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer)
-    {
-        auto window = loadedWindow(trayLog_);
-        fillQuickConnect(*window, peer.port(), user, password);
-        window->cmdQConnect_Click();
-        return window;
-    }
+    std::unique_ptr<PyftpdlibPeer> startPeer(PyftpdlibOptions options = {}) { return startUserPeer(root_->path(), options); }
+    std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer) { return quickConnectedWindow(trayLog_, peer); }
 
     // Selects the rows and deletes them, answering the question with answer.
     static void deleteRows(frmMain& window, const QStringList& names, Answer answer = Answer::Yes)

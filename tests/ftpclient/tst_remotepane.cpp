@@ -67,17 +67,10 @@ class TestRemotePane : public QObject {
 
     std::unique_ptr<PyftpdlibPeer> startPeer(bool listOnly = false)
     {
-        return std::make_unique<PyftpdlibPeer>(
-            PyftpdlibOptions{.root = root_->path(), .user = user, .password = password, .noMlsd = listOnly});
+        return startUserPeer(root_->path(), {.noMlsd = listOnly});
     }
 
-    std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer)
-    {
-        auto window = loadedWindow(trayLog_);
-        fillQuickConnect(*window, peer.port(), user, password);
-        window->cmdQConnect_Click();
-        return window;
-    }
+    std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer) { return quickConnectedWindow(trayLog_, peer); }
 
 private slots:
     void init()

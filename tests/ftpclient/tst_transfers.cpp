@@ -25,9 +25,6 @@ using platform::ui::ScriptedPrompts;
 
 namespace {
 
-const QString user = QStringLiteral("bob");
-const QString password = QStringLiteral("pw");
-
 // Every file and folder below root: relative path -> bytes ("<dir>" for a folder).
 QMap<QString, QByteArray> treeOf(const QString& root)
 {
@@ -76,19 +73,14 @@ class TestTransfers : public QObject {
     QString serverPath(const QString& name) const { return root_->filePath(name); }
     QString localPath(const QString& name) const { return home_->folder() + name; }
 
-    std::unique_ptr<PyftpdlibPeer> startPeer(PyftpdlibOptions options = {})
-    {
-        options.root = root_->path();
-        options.user = user;
-        options.password = password;
-        return std::make_unique<PyftpdlibPeer>(options);
-    }
+    std::unique_ptr<PyftpdlibPeer> startPeer(PyftpdlibOptions options = {}) { return startUserPeer(root_->path(), options); }
 
-    std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer)
+    // Connected, with the transfer mode chosen and the local pane freshly listed.
+    std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer, const QString& mode = "Binary")
     {
-        auto window = loadedWindow(trayLog_);
-        fillQuickConnect(*window, peer.port(), user, password);
-        window->cmdQConnect_Click();
+        auto window = quickConnectedWindow(trayLog_, peer);
+        chooseMode(*window, mode);
+        refreshLocal(*window);
         return window;
     }
 
@@ -171,9 +163,7 @@ private slots:
         writeTestFile(localPath(name), local);
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
-        auto window = connectedWindow(*peer);
-        chooseMode(*window, mode);
-        refreshLocal(*window);
+        auto window = connectedWindow(*peer, mode);
         selectRows(window->lstLocalFileList, {name});
         window->cmdSend->click();
         QCOMPARE(fileBytes(serverPath(name)), remote);
@@ -200,8 +190,7 @@ private slots:
         writeTestFile(serverPath("file.dat"), remote);
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
-        auto window = connectedWindow(*peer);
-        chooseMode(*window, mode);
+        auto window = connectedWindow(*peer, mode);
         selectRows(window->lstRemoteFileList, {"file.dat"});
         window->cmdReceive->click();
         QCOMPARE(fileBytes(localPath("file.dat")), local);
@@ -235,9 +224,7 @@ private slots:
         QVERIFY(QFile::link(localPath("elsewhere"), localPath("tree/sub/linked")));
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
-        auto window = connectedWindow(*peer);
-        chooseMode(*window, mode);
-        refreshLocal(*window);
+        auto window = connectedWindow(*peer, mode);
         selectRows(window->lstLocalFileList, {"tree"});
         {
             ScriptedPrompts prompts;
@@ -291,9 +278,7 @@ private slots:
         writeTestFile(serverPath("tree/BLOCKED"), "file");
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
-        auto window = connectedWindow(*peer);
-        chooseMode(*window, "Auto");
-        refreshLocal(*window);
+        auto window = connectedWindow(*peer, "Auto");
         selectRows(window->lstLocalFileList, {"tree"});
         ScriptedPrompts prompts;
         prompts.answer(Answer::Yes);
@@ -340,9 +325,7 @@ private slots:
         writeTestFile(serverPath("C.TXT"), "other");
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
-        auto window = connectedWindow(*peer);
-        chooseMode(*window, "Binary");
-        refreshLocal(*window);
+        auto window = connectedWindow(*peer, "Binary");
         selectRows(window->lstLocalFileList, {"a.txt", "b.txt", "c.txt"});
         QList<ExistAnswers::Reply> replies;
         for (int i = 0; i < questions; ++i)
@@ -435,9 +418,7 @@ private slots:
         makeTestFile(upload ? localPath("big.bin") : serverPath("big.bin"), 2 * 1024 * 1024, 7);
         auto peer = startPeer({.throttleBytesPerSecond = 256 * 1024});
         QVERIFY_PEER(*peer);
-        auto window = connectedWindow(*peer);
-        chooseMode(*window, "Binary");
-        refreshLocal(*window);
+        auto window = connectedWindow(*peer, "Binary");
         selectRows(upload ? window->lstLocalFileList : window->lstRemoteFileList, {"big.bin"});
         ScriptedPrompts prompts;
         prompts.answer(Answer::Ok);
@@ -478,9 +459,7 @@ private slots:
         writeTestFile(localPath("local.txt"), "local");
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
-        auto window = connectedWindow(*peer);
-        chooseMode(*window, "Binary");
-        refreshLocal(*window);
+        auto window = connectedWindow(*peer, "Binary");
         selectRows(window->lstRemoteFileList, {"remote.txt"});
         selectRows(window->lstLocalFileList, {"local.txt"});
 
@@ -515,8 +494,7 @@ private slots:
                                .listingLines = {"-rw-r--r--   1 owner group 5 Jan 01  2020 ../escape.txt",
                                                 "drwxr-xr-x   2 owner group 0 Jan 01  2020 ../up"}});
         QVERIFY_PEER(*peer);
-        auto window = connectedWindow(*peer);
-        chooseMode(*window, "Binary");
+        auto window = connectedWindow(*peer, "Binary");
         selectRows(window->lstRemoteFileList, {"../escape.txt", "../up", "fine.txt"});
         window->cmdReceive->click();
         const QStringList log = logLines(window->lstConnectionInfo);
@@ -533,8 +511,7 @@ private slots:
         writeTestFile(localPath("local.txt"), "local");
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
-        auto window = connectedWindow(*peer);
-        chooseMode(*window, "Binary");
+        auto window = connectedWindow(*peer, "Binary");
         selectRows(window->lstRemoteFileList, {"remote.txt"});
         emit window->lstRemoteFileList->DblClick();
         QCOMPARE(fileBytes(localPath("remote.txt")), QByteArray("remote"));
