@@ -1,6 +1,7 @@
 #include "ftpclient/frmconnectioninfo.h"
 
 #include "ftpclient/ftpskinning.h"
+#include "ftpclient/fieldlooks.h"
 #include "ftpclient/portbox.h"
 #include "ftpclient/siteprofile.h"
 #include "platform/ui/moviepanel.h"
@@ -36,19 +37,6 @@ using platform::ui::Icon;
 
 constexpr int keyRole = Qt::UserRole;
 const QString rootKey = QStringLiteral("r");
-const QString disabledBoxStyle = QStringLiteral("QLineEdit { background-color: palette(button); }");
-
-// Chooses or clears an option button; clearing the chosen one leaves none of its group chosen.
-void setOption(QRadioButton* option, bool chosen)
-{
-    if (chosen) {
-        option->setChecked(true);
-        return;
-    }
-    option->setAutoExclusive(false);
-    option->setChecked(false);
-    option->setAutoExclusive(true);
-}
 
 std::error_code deleteFile(const QString& path)
 {
@@ -275,12 +263,12 @@ void frmConnectionInfo::tree_NodeClick(QTreeWidget* tree, QTreeWidgetItem* node)
     chkPassiveMode->setChecked(profile.passive);
     const bool anonymous = profile.user == QLatin1String("anonymous");
     if (tree == tvlPrivate) {
-        setOption(optNormal, true);
-        setOption(optAnonymous, anonymous);
+        SetOption(optNormal, true);
+        SetOption(optAnonymous, anonymous);
     } else {
         // A standard profile with a user name and no password shows neither option chosen.
-        setOption(optAnonymous, anonymous);
-        setOption(optNormal, !txtPassword->text().isEmpty());
+        SetOption(optAnonymous, anonymous);
+        SetOption(optNormal, !txtPassword->text().isEmpty());
     }
     cmdDelete->setEnabled(true);
     RefreshAll(this);
@@ -288,21 +276,17 @@ void frmConnectionInfo::tree_NodeClick(QTreeWidget* tree, QTreeWidgetItem* node)
 
 void frmConnectionInfo::optAnonymous_Click()
 {
-    txtUserName->setEnabled(false);
-    txtPassword->setEnabled(false);
+    SetFieldEnabled(txtUserName, false);
+    SetFieldEnabled(txtPassword, false);
     txtUserName->setText(QStringLiteral("anonymous"));
     txtPassword->setText(QString());
-    txtUserName->setStyleSheet(disabledBoxStyle);
-    txtPassword->setStyleSheet(disabledBoxStyle);
     RefreshAll(this);
 }
 
 void frmConnectionInfo::optNormal_Click()
 {
-    txtUserName->setEnabled(true);
-    txtPassword->setEnabled(true);
-    txtUserName->setStyleSheet(QString());
-    txtPassword->setStyleSheet(QString());
+    SetFieldEnabled(txtUserName, true);
+    SetFieldEnabled(txtPassword, true);
     RefreshAll(this);
 }
 

@@ -6,6 +6,7 @@
 #include "ftpclient/frmexist.h"
 #include "ftpclient/frmfindfiles.h"
 #include "ftpclient/frminputdlg.h"
+#include "ftpclient/frmoptions.h"
 #include "ftpclient/frmremotechangemode.h"
 #include "ftpclient/ftpglobals.h"
 #include "ftpclient/ftpicons.h"
@@ -14,6 +15,7 @@
 #include "ftpclient/ftpskinning.h"
 #include "ftpclient/loghousekeeping.h"
 #include "ftpclient/siteprofile.h"
+#include "ftpclient/transferrules.h"
 #include "platform/ui/moviepanel.h"
 #include "platform/ui/skin.h"
 #include "shared/hook.h"
@@ -197,6 +199,8 @@ void frmMain::Form_Unload()
         m_findFiles->stop();
         m_findFiles->close();
     }
+    if (m_options)
+        m_options->Unload();
     // Unloading the file-exists and permission windows stores their places.
     delete m_exist;
     delete m_remoteChangeMode;
@@ -261,8 +265,7 @@ QString frmMain::StripNulls(QString& OriginalStr)
 
 void frmMain::LoadAutoTypes()
 {
-    AutoTypes = ReadFtpSetting("Auto Mode Types", QStringLiteral("txt;htm;html;php;cgi;asp;ini;inf;log"))
-                    .split(u';');
+    AutoTypes = SplitAutoTypes(ReadFtpSetting("Auto Mode Types", QStringLiteral("txt;htm;html;php;cgi;asp;ini;inf;log")));
 }
 
 void frmMain::SetAbortEnabled(bool enabled)
@@ -294,18 +297,4 @@ void frmMain::cmdCloseCommand_Click()
     FrameMainLists->show();
     frameLog->show();
     frameCustomCommand->hide();
-}
-
-void frmMain::Flash_FSCommand(const QString& command, const QString&)
-{
-    // The window's own commands; the movie's other commands reach their operations in the
-    // movie-commands part of the client.
-    if (command == QLatin1String("IDC_FS_tray"))
-        hideToTray(*this, *Tray1);
-    else if (command == QLatin1String("IDC_FS_minimize"))
-        showMinimized();
-    else if (command == QLatin1String("IDC_FS_close"))
-        Form_Unload();
-    else if (command == QLatin1String("IDC_FS_drag"))
-        DragWindow();
 }

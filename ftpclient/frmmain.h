@@ -18,10 +18,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class clsLocalPaths;
 class FileListView;
 class frmExist;
+class frmOptions;
 class frmRemoteChangeMode;
 class QAction;
 class QComboBox;
@@ -270,6 +272,7 @@ private:
     void m_xLocalPaths_LogicalDriveFound(const QString& sDriveToAdd);
     void ClearLocalList();
     void RefreshLocalList();
+    void mnuLocalRefresh_Click();
     void UpdateLocalCommands();
     void GoToLocalFolder(const QString& path);
     void cboLocalPath_Click(const QString& folder);
@@ -323,6 +326,35 @@ private:
     TreeDeleted deleteRemoteTree(const QString& folder, int depth);
     void showDeleteCover(bool shown);
 
+    // Folder synchronisation (frmmain_sync.cpp). The routines return a failure that is not the
+    // synchronisation's own (a comparison mode that is no number); their own they log.
+    void mnuDirSyncDown_Click();
+    void mnuSyncDirUp_Click();
+    void SyncLocalFromRemote();
+    void SyncRemoteFromLocal();
+    std::optional<QString> syncComparison(bool& bySize);
+    std::optional<QString> SyncFolderDown(const QString& localFolder, const QString& remoteFolder);
+    std::optional<QString> SyncFolderUp(const QString& localFolder, const QString& remoteFolder);
+
+    // Raw commands (frmmain_commands.cpp).
+    void SendFixedCommand(const QString& word);
+    // Asks in the platform's input box; nullopt (after saying so) when nothing was typed.
+    std::optional<QString> askForCommand(const QString& prompt);
+    void mnuCWD_Click();
+    void mnuQUOTE_Click();
+    void mnuGoToRemoteDirectory_Click();
+    void mnuManualReceive_Click();
+    void mnuManualSend_Click();
+    void mnuSendCustomCommand_Click();
+    void txtCommand_KeyDown();
+
+    // Movie commands and the Help menu (frmmain_movie.cpp).
+    void LaunchDownloadManager();
+    void mnuOptions_Click();
+    void mnuUserGuide_Click();
+    void mnuAboutUs_Click();
+    void closeAbout();
+
     // Connection log (frmmain_log.cpp).
     void xFtp_LogLine(const QString& text);
     void mnuClearLog_Click();
@@ -342,6 +374,9 @@ private:
     QPointer<frmConnectionInfo> m_connectionInfo;
     QPointer<frmFindFiles> m_findFiles;
     QPointer<frmExist> m_exist;
+    QPointer<frmOptions> m_options;
+    // The folder items of the last synchronisation.
+    QList<platform::ftpengine::FtpFolderItem> m_colRemoteItems;
     QPointer<frmRemoteChangeMode> m_remoteChangeMode;
     // True while a command runs its engine calls; set only through CommandRun.
     bool m_commandRunning = false;

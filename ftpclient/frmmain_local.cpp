@@ -74,6 +74,12 @@ void frmMain::RefreshLocalList()
     m_xLocalPaths->RetrieveLocalFolderContents(m_sCurrentLocalFolder);
 }
 
+void frmMain::mnuLocalRefresh_Click()
+{
+    RefreshLocalList();
+    UpdateLocalCommands();
+}
+
 void frmMain::UpdateLocalCommands()
 {
     const int count = CountSelectedItems(lstLocalFileList);

@@ -206,6 +206,7 @@ void frmMain::createLogPanels(QWidget* stage)
     txtCommand = named(new QLineEdit(frameCustomCommand), "txtCommand");
     cmdCloseCommand = button(QStringLiteral("Close"), "cmdCloseCommand", frameCustomCommand);
     connect(cmdCloseCommand, &QPushButton::clicked, this, &frmMain::cmdCloseCommand_Click);
+    connect(txtCommand, &QLineEdit::returnPressed, this, &frmMain::txtCommand_KeyDown);
     auto* command = new QHBoxLayout(frameCustomCommand);
     command->setContentsMargins(8, 2, 8, 6);
     command->addWidget(txtCommand, 1);
@@ -228,14 +229,11 @@ void frmMain::createMenus()
     mnuExit = addItem(mnuFile, QStringLiteral("Exit"), this, [this] { Form_Unload(); });
 
     mnuLocal = menuBar()->addMenu(QStringLiteral("Local"));
-    mnuLocalRefresh = addItem(mnuLocal, QStringLiteral("Refresh"), this, [this] {
-        RefreshLocalList();
-        UpdateLocalCommands();
-    });
+    mnuLocalRefresh = addItem(mnuLocal, QStringLiteral("Refresh"), this, [this] { mnuLocalRefresh_Click(); });
     mnuOpenFile = addItem(mnuLocal, QStringLiteral("Open File"), this, [this] { mnuOpenFile_Click(); });
     mnuLocal->addSeparator();
     mnuUploadFiles = addItem(mnuLocal, QStringLiteral("Upload File(s)"), this, [this] { UploadSelectedItems(); });
-    mnuLocalSynchronize = addItem(mnuLocal, QStringLiteral("Synchronize Directory"));
+    mnuLocalSynchronize = addItem(mnuLocal, QStringLiteral("Synchronize Directory"), this, [this] { mnuSyncDirUp_Click(); });
     mnuLocal->addSeparator();
     mnuErase = addItem(mnuLocal, QStringLiteral("Erase"), this, [this] { mnuErase_Click(); });
     mnuRecycle = addItem(mnuLocal, QStringLiteral("Delete To Recycle Bin"), this, [this] { mnuRecycle_Click(); });
@@ -254,10 +252,10 @@ void frmMain::createMenus()
     mnuRemote = menuBar()->addMenu(QStringLiteral("Remote"));
     mnuRemoteRefresh = addItem(mnuRemote, QStringLiteral("Refresh"), this, [this] { mnuRemoteRefresh_Click(); });
     mnuDownloadFiles = addItem(mnuRemote, QStringLiteral("Download File(s)"), this, [this] { DownloadSelectedItems(); });
-    mnuRemoteSynchronize = addItem(mnuRemote, QStringLiteral("Synchronize Directory"));
+    mnuRemoteSynchronize = addItem(mnuRemote, QStringLiteral("Synchronize Directory"), this, [this] { mnuDirSyncDown_Click(); });
     mnuRemote->addSeparator();
-    mnuManualReceive = addItem(mnuRemote, QStringLiteral("Manual File Receive"));
-    mnuManualSend = addItem(mnuRemote, QStringLiteral("Manual File Send"));
+    mnuManualReceive = addItem(mnuRemote, QStringLiteral("Manual File Receive"), this, [this] { mnuManualReceive_Click(); });
+    mnuManualSend = addItem(mnuRemote, QStringLiteral("Manual File Send"), this, [this] { mnuManualSend_Click(); });
     mnuRemote->addSeparator();
     mnuRemoteDelete = addItem(mnuRemote, QStringLiteral("Delete"), this, [this] { DeleteSelectedRemoteItems(); });
     mnuRemoteRename = addItem(mnuRemote, QStringLiteral("Rename File"), this, [this] { RenameSelectedRemoteFile(); });
@@ -265,23 +263,35 @@ void frmMain::createMenus()
     mnuMove = addItem(mnuRemote, QStringLiteral("Move File(s) / Folder(s)"), this, [this] { MoveSelectedRemoteItems(); });
     mnuRemote->addSeparator();
     mnuRemoteUp = addItem(mnuRemote, QStringLiteral("Go Up a Directory Level"), this, [this] { cmdUpFtp_Click(); });
-    mnuGoToRemoteDirectory = addItem(mnuRemote, QStringLiteral("Go To Remote Directory"));
+    mnuGoToRemoteDirectory = addItem(mnuRemote, QStringLiteral("Go To Remote Directory"), this,
+                                     [this] { mnuGoToRemoteDirectory_Click(); });
     mnuChmod = addItem(mnuRemote, QStringLiteral("Chmod File(s) or Folders(s)"));
     mnuRemoteFilters = mnuRemote->addMenu(QStringLiteral("Directory Filters"));
     mnuRemoteAllFiles = addItem(mnuRemoteFilters, QStringLiteral("All Files (*.*)"), this, [this] { mnuRemoteAllFiles_Click(); });
     mnuRemoteDefineTypes = addItem(mnuRemoteFilters, QStringLiteral("Define Types (*.?)"), this,
                                    [this] { mnuRemoteDefineTypes_Click(); });
     mnuRemote->addSeparator();
-    mnuSendCustomCommand = addItem(mnuRemote, QStringLiteral("Send Custom Command"));
+    mnuSendCustomCommand = addItem(mnuRemote, QStringLiteral("Send Custom Command"), this,
+                                   [this] { mnuSendCustomCommand_Click(); });
     mnuFtpCommands = mnuRemote->addMenu(QStringLiteral("FTP Commands"));
-    for (const char* word : {"HELP", "CWD", "PWD", "SYST", "QUOTE", "LIST", "NLST", "RETR", "STOR"})
-        addItem(mnuFtpCommands, QString::fromLatin1(word));
+    const std::pair<const char*, std::function<void()>> ftpCommands[] = {
+        {"HELP", [this] { SendFixedCommand(QStringLiteral("HELP")); }},
+        {"CWD", [this] { mnuCWD_Click(); }},
+        {"PWD", [this] { SendFixedCommand(QStringLiteral("PWD")); }},
+        {"SYST", [this] { SendFixedCommand(QStringLiteral("SYST")); }},
+        {"QUOTE", [this] { mnuQUOTE_Click(); }},
+        {"LIST", [this] { SendFixedCommand(QStringLiteral("LIST")); }},
+        {"NLST", [this] { SendFixedCommand(QStringLiteral("NLST")); }},
+        {"RETR", [this] { mnuManualReceive_Click(); }},
+        {"STOR", [this] { mnuManualSend_Click(); }}};
+    for (const auto& [word, handler] : ftpCommands)
+        addItem(mnuFtpCommands, QString::fromLatin1(word), this, handler);
 
     mnuTools = menuBar()->addMenu(QStringLiteral("Tools"));
     mnuClearLog = addItem(mnuTools, QStringLiteral("Clear Log"), this, [this] { mnuClearLog_Click(); });
     mnuEmptyRecycleBin = addItem(mnuTools, QStringLiteral("Empty Local Recycle Bin"), this,
                                  [this] { mnuEmptyRecycleBin_Click(); });
-    mnuOptions = addItem(mnuTools, QStringLiteral("Options"));
+    mnuOptions = addItem(mnuTools, QStringLiteral("Options"), this, [this] { mnuOptions_Click(); });
     mnuTools->addSeparator();
     mnuLocalView = mnuTools->addMenu(QStringLiteral("Local"));
     mnuRemoteView = mnuTools->addMenu(QStringLiteral("Remote"));
@@ -293,8 +303,8 @@ void frmMain::createMenus()
     }
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("Help"));
-    mnuUserGuide = addItem(mnuHelp, QStringLiteral("User's Guide"));
-    mnuAboutUs = addItem(mnuHelp, QStringLiteral("About us"));
+    mnuUserGuide = addItem(mnuHelp, QStringLiteral("User's Guide"), this, [this] { mnuUserGuide_Click(); });
+    mnuAboutUs = addItem(mnuHelp, QStringLiteral("About us"), this, [this] { mnuAboutUs_Click(); });
     mnuWebsite = addItem(mnuHelp, QStringLiteral("Visit our website"));
 
     // Never on the menu bar: the tray icon's menu.

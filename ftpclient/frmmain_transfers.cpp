@@ -43,14 +43,6 @@ QList<Row> selectedRowsOf(const FileListView* list)
     return rows;
 }
 
-// A date as the file-exists question compares it: whole seconds.
-QDateTime dateValue(const QDateTime& when)
-{
-    QDateTime seconds = when;
-    seconds.setTime(QTime(when.time().hour(), when.time().minute(), when.time().second()));
-    return seconds;
-}
-
 } // namespace
 
 bool frmMain::engineBusy() const
@@ -192,7 +184,7 @@ FtpResult frmMain::uploadFile(const QString& path, const QString& name)
     bool skip = false;
     bool append = false;
     qint64 offset = 0;
-    const QDateTime localDate = dateValue(local.lastModified());
+    const QDateTime localDate = WholeSeconds(local.lastModified());
     if (const auto conflict = FindUploadConflict(items, name, local.size(), localDate)) {
         frmExist* question = existDialog();
         question->lblDestination->setText(QStringLiteral("Destination File Size:") + u' ' + QString::number(conflict->size)

@@ -4,6 +4,18 @@
 
 using namespace platform::ftpengine;
 
+QDateTime WholeSeconds(const QDateTime& when)
+{
+    QDateTime seconds = when;
+    seconds.setTime(QTime(when.time().hour(), when.time().minute(), when.time().second()));
+    return seconds;
+}
+
+QStringList SplitAutoTypes(const QString& stored)
+{
+    return stored.split(u';', Qt::SkipEmptyParts);
+}
+
 int AutoTransferType(const QString& path, const QStringList& autoTypes)
 {
     const QString extension = QFileInfo(path).suffix().toLower();

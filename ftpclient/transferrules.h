@@ -13,6 +13,13 @@
 #include <cstdint>
 #include <optional>
 
+// A date as the transfers compare it with a server's: whole seconds.
+QDateTime WholeSeconds(const QDateTime& when);
+
+// The stored "Auto Mode Types" text as a list; empty parts name no extension, so an empty text
+// sends every file in binary.
+QStringList SplitAutoTypes(const QString& stored);
+
 // ASCII (1) when the extension of path's file name, lower-cased, is one of autoTypes exactly;
 // binary (0) otherwise.
 int AutoTransferType(const QString& path, const QStringList& autoTypes);
