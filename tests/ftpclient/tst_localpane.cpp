@@ -4,6 +4,7 @@
 #include "ftpclient/localtrash.h"
 #include "platform/ui/prompter.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/support/openedurls.h"
 #include "tests/support/testenvironment.h"
 
 #include <QCheckBox>
@@ -30,17 +31,6 @@ void select(frmMain& window, const QStringList& names)
 {
     selectRows(window.lstLocalFileList, names);
 }
-
-// Receives what the desktop would open.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    OpenedUrls() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler("file"); }
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 } // namespace
 
