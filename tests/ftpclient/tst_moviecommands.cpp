@@ -345,6 +345,24 @@ private slots:
             QVERIFY2(covered.contains(sent), qPrintable(sent));
     }
 
+    void shutdownClosesTheOptionsWindow()
+    {
+        auto window = quickConnectedWindow(trayLog_, *peer_);
+        bool seen = false;
+        QTimer::singleShot(50, window.get(), [&] {
+            auto* options = qobject_cast<frmOptions*>(QApplication::activeModalWidget());
+            QVERIFY(options);
+            seen = true;
+            // Even a changed window closes without a question.
+            options->setDataChanged(true);
+            window->Form_Unload();
+        });
+        window->Flash_FSCommand("IDC_FS_options", {});
+        QVERIFY(seen);
+        QVERIFY(window->isUnloaded());
+        QVERIFY(!window->findChild<frmOptions*>());
+    }
+
     void launchOfTheDownloadManager_data()
     {
         QTest::addColumn<bool>("present");
