@@ -136,8 +136,10 @@ private slots:
         QCOMPARE(fileBytes(root_.filePath("local.txt")), QByteArray("local"));
         QVERIFY(rowOf(window_->lstRemoteFileList, "local.txt") >= 0);
         trigger(window_->mnuRemote, "Manual File Send");
-        QVERIFY(std::any_of(logLines(window_->lstConnectionInfo).cbegin(), logLines(window_->lstConnectionInfo).cend(),
-                            [](const QString& line) { return line.startsWith("Error: Cannot open ") && line.contains("missing.txt"); }));
+        const QStringList log = logLines(window_->lstConnectionInfo);
+        QVERIFY(std::any_of(log.cbegin(), log.cend(), [](const QString& line) {
+            return line.startsWith("Error: Cannot open ") && line.contains("missing.txt");
+        }));
         trigger(window_->mnuRemote, "Manual File Receive");
         QCOMPARE(prompts.asked().back().text, QString("No command entered, quiting"));
     }
