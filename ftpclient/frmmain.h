@@ -8,6 +8,7 @@
 #include "ftpclient/connectionlog.h"
 #include "ftpclient/frmconnectioninfo.h"
 #include "ftpclient/frmfindfiles.h"
+#include "ftpclient/syncrules.h"
 #include "platform/ftpengine/ftpcontrol.h"
 #include "platform/ui/splash.h"
 #include "platform/ui/traybackend.h"
@@ -333,6 +334,9 @@ private:
     void SyncLocalFromRemote();
     void SyncRemoteFromLocal();
     std::optional<QString> syncComparison(bool& bySize);
+    // The remote items into m_colRemoteItems and the local folder's entries; nullopt after a
+    // logged failure to read either.
+    std::optional<QList<LocalEntry>> readSyncSides(const QString& localFolder, const QString& remoteFolder);
     std::optional<QString> SyncFolderDown(const QString& localFolder, const QString& remoteFolder);
     std::optional<QString> SyncFolderUp(const QString& localFolder, const QString& remoteFolder);
 

@@ -37,6 +37,22 @@ std::optional<QString> frmMain::syncComparison(bool& bySize)
     return std::nullopt;
 }
 
+std::optional<QList<LocalEntry>> frmMain::readSyncSides(const QString& localFolder, const QString& remoteFolder)
+{
+    FtpResult result = xFtp.ChangeFolder(remoteFolder);
+    if (result.ok())
+        result = xFtp.FolderItems(QString(), 0, m_colRemoteItems);
+    if (!result.ok()) {
+        DisplayMessage(QStringLiteral("Cannot read the contents of ") + remoteFolder + QStringLiteral(": ")
+                       + result.description);
+        return std::nullopt;
+    }
+    auto local = ReadLocalEntries(localFolder);
+    if (!local)
+        DisplayMessage(QStringLiteral("Cannot read the contents of ") + localFolder);
+    return local;
+}
+
 void frmMain::SyncLocalFromRemote()
 {
     if (!commandMayStart())
@@ -65,22 +81,9 @@ std::optional<QString> frmMain::SyncFolderDown(const QString& localFolder, const
     bool bySize = false;
     if (const auto failure = syncComparison(bySize))
         return failure;
-    const auto stop = [this](const FtpResult& result) {
-        if (!result.description.isEmpty())
-            DisplayMessage(result.description);
-    };
-    FtpResult result = xFtp.ChangeFolder(remoteFolder);
-    if (result.ok())
-        result = xFtp.FolderItems(QString(), 0, m_colRemoteItems);
-    if (!result.ok()) {
-        stop(result);
+    const auto local = readSyncSides(localFolder, remoteFolder);
+    if (!local)
         return std::nullopt;
-    }
-    const auto local = ReadLocalEntries(localFolder);
-    if (!local) {
-        DisplayMessage(QStringLiteral("Cannot read the contents of ") + localFolder);
-        return std::nullopt;
-    }
     for (const FtpFolderItem& item : std::as_const(m_colRemoteItems)) {
         if (item.kind != entryFile || item.name == QLatin1String(".") || item.name == QLatin1String(".."))
             continue;
@@ -96,9 +99,10 @@ std::optional<QString> frmMain::SyncFolderDown(const QString& localFolder, const
                            + QStringLiteral("': the name cannot be a file name in the local folder."));
             continue;
         }
-        result = xFtp.DownloadFile(item.name, 0, QFile::decodeName(QByteArray::fromStdString(target->string())));
+        const FtpResult result = xFtp.DownloadFile(item.name, 0, QFile::decodeName(QByteArray::fromStdString(target->string())));
         if (!result.ok()) {
-            stop(result);
+            if (!result.description.isEmpty())
+                DisplayMessage(result.description);
             return std::nullopt;
         }
     }
@@ -135,19 +139,9 @@ std::optional<QString> frmMain::SyncFolderUp(const QString& localFolder, const Q
     bool bySize = false;
     if (const auto failure = syncComparison(bySize))
         return failure;
-    FtpResult result = xFtp.ChangeFolder(remoteFolder);
-    if (result.ok())
-        result = xFtp.FolderItems(QString(), 0, m_colRemoteItems);
-    if (!result.ok()) {
-        DisplayMessage(QStringLiteral("Cannot read the contents of ") + remoteFolder + QStringLiteral(": ")
-                       + result.description);
+    const auto local = readSyncSides(localFolder, remoteFolder);
+    if (!local)
         return std::nullopt;
-    }
-    const auto local = ReadLocalEntries(localFolder);
-    if (!local) {
-        DisplayMessage(QStringLiteral("Cannot read the contents of ") + localFolder);
-        return std::nullopt;
-    }
     for (const LocalEntry& entry : *local) {
         if (entry.folder)
             continue;
@@ -155,7 +149,7 @@ std::optional<QString> frmMain::SyncFolderUp(const QString& localFolder, const Q
         const bool differs = LocalFileDiffers(entry, m_colRemoteItems, bySize);
         if (!missing && !differs)
             continue;
-        result = xFtp.UploadFile(localFolder + entry.name, 0, entry.name, false);
+        const FtpResult result = xFtp.UploadFile(localFolder + entry.name, 0, entry.name, false);
         if (!result.ok()) {
             if (!result.description.isEmpty())
                 DisplayMessage(result.description);
