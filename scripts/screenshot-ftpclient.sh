@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the FTP client on a virtual X display, draws its site-profile window, connects it through
 # the quick-connect boxes to a pyftpdlib server on loopback, and saves the pictures as
-# build/screenshots/ftp-client*.png (BUILD_DIR overrides "build").
+# build/screenshots/ftp-client*.png, its options window too (BUILD_DIR overrides "build").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/xvfb.sh
@@ -96,4 +96,14 @@ for _ in $(seq 50); do
 done
 sleep 1.5   # let the listing and the first paint finish
 import -window root -crop 630x612+0+0 "$shots/ftp-client.png"
-echo "Saved $shots/ftp-client.png and ftp-client-profiles.png"
+
+# The options window, from the movie's "Options" button.
+xdotool mousemove 260 129 click 1
+for _ in $(seq 50); do
+  xdotool search --name '^Options$' >/dev/null 2>&1 && break
+  sleep 0.2
+done
+sleep 0.8
+options="$(xdotool search --name '^Options$' | head -n1)"
+import -window "$options" "$shots/ftp-client-options.png"
+echo "Saved $shots/ftp-client.png, ftp-client-profiles.png and ftp-client-options.png"
