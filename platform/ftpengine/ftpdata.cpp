@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::size_t transferBufferSize = 1 << 20;
 // Smaller pieces keep the socket fed while the next piece is read.
-constexpr std::size_t uploadChunkSize = 128 * 1024;
+constexpr std::size_t uploadChunkSize = 64 * 1024;
 constexpr std::size_t listingBatchSize = 1024;
 constexpr std::size_t maxListingSize = std::size_t(1) << 30;
 constexpr auto progressInterval = std::chrono::milliseconds(100);
