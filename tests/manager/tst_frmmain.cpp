@@ -195,7 +195,8 @@ void MainWindowTest::startsWithAllItsParts()
     QStringList menus;
     for (QAction* action : window->menuBar()->actions())
         menus << action->text();
-    QCOMPARE(menus, QStringList({"File", "Downloads", "Options", "Help", "TRAYMNU", "Queue Menu"}));
+    // The tray's and the queue list's menus are pop-ups only.
+    QCOMPARE(menus, QStringList({"File", "Downloads", "Options", "Help"}));
 
     for (DownloadListView* list : {window->lstMain, window->lstComplete}) {
         QVERIFY(list->isVisible());

@@ -91,6 +91,12 @@ class TestFrmSettings : public QObject {
     QTemporaryDir config_;
 
 private slots:
+    void initTestCase()
+    {
+        // As the program wires it: OK and Apply reload the holder through the settings loader.
+        SettingsHolder::install();
+    }
+
     void init()
     {
         const QString registry = QString::fromStdString(platform::registryDir().string());
