@@ -347,7 +347,7 @@ void MainWindowTest::shutdownStopsDownloadsBeforeSaving()
     download.Load();
     download.beginNewDownload();
     download.lstItem = row;
-    download.setPhase(engine::DownloadPhase::Transferring);
+    download.setPhase(engine::DownloadPhase::Transferring, "Downloading");
 
     window->CloseYalt();
     // Stopping writes the received size into the row; the history must hold it, and the status
