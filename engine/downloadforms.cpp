@@ -4,6 +4,7 @@
 #include "engine/frmexist.h"
 #include "engine/parseurl.h"
 #include "platform/ui/prompter.h"
+#include "shared/language.h"
 #include "shared/modsettings.h"
 #include "shared/utilities.h"
 
@@ -227,4 +228,9 @@ double TransferRate(int index)
 bool isRowDownloading(const engine::RowHandle& row)
 {
     return runningWindowOf(row) >= 0;
+}
+
+QString StoppedRowStatus()
+{
+    return SetCaptionfromINI(QStringLiteral("11055"), QStringLiteral("Paused/Stopped"));
 }

@@ -42,3 +42,5 @@ void UnloadDownloadWindows();
 double TransferRate(int index);
 // Whether a download window holds the download of row (reserved, under way or paused).
 bool isRowDownloading(const engine::RowHandle& row);
+// The status a queue row shows once its download is stopped.
+QString StoppedRowStatus();

@@ -1,5 +1,6 @@
 #include "engine/frmdownload.h"
 
+#include "engine/downloadforms.h"
 #include "engine/failurebox.h"
 #include "engine/frmserverdata.h"
 #include "engine/ftplogin.h"
@@ -7,6 +8,7 @@
 #include "engine/parseurl.h"
 #include "engine/secondformskin.h"
 #include "platform/ui/skinlabel.h"
+#include "shared/fixedwindow.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
 #include "shared/skinning.h"
@@ -81,6 +83,7 @@ frmDownload::frmDownload(QWidget* parent)
     // Closing the last download window must not end the program while its main window sits in the tray.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(330, 328);
+    offerNoMaximise(*this);
 
     wsFTPData[0] = std::make_unique<platform::net::EventSocket>();
     tmrUpdate.setInterval(500);
@@ -240,9 +243,12 @@ void frmDownload::closeEvent(QCloseEvent* event)
 
 void frmDownload::queryUnload()
 {
-    // A cancelled start never began a transfer, and an ended one has stopped already.
-    if (engine::isUnderWay(phase_) || phase_ == DownloadPhase::Paused)
+    // A cancelled start never began a transfer, and an ended one has stopped already. The row
+    // then says what a stop says: nothing runs for it any more, also after the next start.
+    if (engine::isUnderWay(phase_) || phase_ == DownloadPhase::Paused) {
         StopDown();
+        setRowCell(5, StoppedRowStatus());
+    }
     // The stall timer would tick for a window that is gone.
     tmrReconnect.setEnabled(false);
     Tray1.Show(false);

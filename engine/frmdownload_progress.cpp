@@ -96,6 +96,8 @@ void frmDownload::tmrUpdate2_Timer()
 
 void frmDownload::startProgress()
 {
+    // Bytes already in the file (a resume) came before this transfer and are no part of its rate.
+    dl.lngLastSample = GetReceivedBytes();
     dl.planned = true;
     setPhase(DownloadPhase::Transferring);
     tmrUpdate.start();
@@ -111,9 +113,9 @@ void frmDownload::CompleteDownload()
     CloseConnections();
     // Hidden to the tray or minimised, the window comes back to say it is done.
     restoreWindow();
-    qint64 received = GetReceivedBytes();
-    if (const auto percent = engine::percentOf(received, dl.lngContentLength))
-        ProgressBar1->setValue(*percent);
+    // Every percent display shows the end, also when the size became known only now (an FTP
+    // server that named none).
+    Update(0);
     closeFiles();
 
     intTransferRate = 0;
@@ -121,7 +123,7 @@ void frmDownload::CompleteDownload()
     tmrUpdate2.stop();
     // Nothing is left to stall or resume.
     tmrReconnect.setEnabled(false);
-    received = GetReceivedBytes();
+    const qint64 received = GetReceivedBytes();
     intRecievedBytes = received;
     lblRecievedSize->setText(FormatSize(double(received)));
     lblTransferRate->setText(QStringLiteral("0 Bytes/Second"));

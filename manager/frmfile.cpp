@@ -5,6 +5,7 @@
 #include "manager/frmmain.h"
 #include "manager/mainform.h"
 #include "manager/settingsholder.h"
+#include "manager/windowowner.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/ccommondialog.h"
@@ -88,8 +89,7 @@ void frmFile::prompt(const QString& url, QWidget* owner)
         window.raise();
         return;
     }
-    if (owner != window.parentWidget())
-        window.setParent(owner, Qt::Dialog);
+    setWindowOwner(window, owner);
     window.URL = url;
     window.Form_Load();
     if (window.loaded_)

@@ -11,10 +11,12 @@
 #include "manager/listicons.h"
 #include "manager/mainmovie.h"
 #include "manager/frmsettings.h"
+#include "manager/windowowner.h"
 #include "platform/ui/moviepanel.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinwalk.h"
 #include "shared/extratimer.h"
+#include "shared/fixedwindow.h"
 #include "shared/hook.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
@@ -31,6 +33,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,6 +53,8 @@
 namespace {
 
 constexpr QSize StageSize{630, 528};
+// How soon after a change of the lists "History.ini" is written.
+constexpr std::chrono::milliseconds HistorySaveDelay{3000};
 constexpr QRect QueueListGeometry{16, 175, 600, 185};
 // Below the queue list rather than over its last rows.
 constexpr QRect CompletedListGeometry{16, 366, 600, 145};
@@ -68,11 +73,18 @@ void logFailure(const QString& description, const QString& method)
     WriteErrorLog(QStringLiteral("Error Description: %1, Method: %2").arg(description, method));
 }
 
+// A row whose download still runs is kept as a stop leaves it: nothing runs for it when the file
+// is read again.
 std::vector<QStringList> rowsOf(const DownloadList& list)
 {
     std::vector<QStringList> rows;
-    for (int i = 0; i < list.count(); ++i)
-        rows.push_back(list.row(i)->cells());
+    for (int i = 0; i < list.count(); ++i) {
+        const DownloadListRowHandle row = list.row(i);
+        QStringList cells = row->cells();
+        if (isRowDownloading(row))
+            cells[4] = StoppedRowStatus();
+        rows.push_back(cells);
+    }
     return rows;
 }
 
@@ -109,6 +121,9 @@ void frmMain::createControls(std::unique_ptr<platform::ui::TrayBackend> trayBack
     auto* stage = new QWidget(this);
     stage->setFixedSize(StageSize);
     setCentralWidget(stage);
+    // The stage does not grow, nor does the window around it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    offerNoMaximise(*this);
 
     Flash = new platform::ui::MoviePanel(stage);
     buildMainMovie(*Flash);
@@ -136,6 +151,9 @@ void frmMain::createControls(std::unique_ptr<platform::ui::TrayBackend> trayBack
     tmrGraph.setInterval(250);
     connect(&tmrGraph, &QTimer::timeout, this, &frmMain::tmrGraph_Timer);
     tmrGraph.start();
+    historySave_.setSingleShot(true);
+    historySave_.setInterval(HistorySaveDelay);
+    connect(&historySave_, &QTimer::timeout, this, &frmMain::saveHistoryFile);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setFont(QFont(QStringLiteral("Arial")));
@@ -174,7 +192,8 @@ void frmMain::createMenus()
     About_mnu = addItem(help_mnu, QStringLiteral("About"), this, [this] { About_mnu_Click(); });
     UserGuide_mnu = addItem(help_mnu, QStringLiteral("User's Guide"), this, [this] { OpenUserGuide(); });
 
-    TRAYMNU = menuBar()->addMenu(QStringLiteral("TRAYMNU"));
+    // Pop-ups only, never on the menu bar: the tray icon's and the queue list's.
+    TRAYMNU = new QMenu(QStringLiteral("TRAYMNU"), this);
     showstatus_traymnu = addItem(TRAYMNU, QStringLiteral("Show Download Status"), this, [this] { ShowStatus(); });
     TRAYMNU->addSeparator();
     tools_traymnu = TRAYMNU->addMenu(QStringLiteral("Tools"));
@@ -186,7 +205,7 @@ void frmMain::createMenus()
     TRAYMNU->addSeparator();
     closeYalt_traymnu = addItem(TRAYMNU, QStringLiteral("Close"), this, [this] { CloseYalt(); });
 
-    queue_mnu = menuBar()->addMenu(QStringLiteral("Queue Menu"));
+    queue_mnu = new QMenu(QStringLiteral("Queue Menu"), this);
     mnuRefresh = addItem(queue_mnu, QStringLiteral("Refresh"), this, [this] { lstMain->viewport()->update(); });
     mnuClearQueue = addItem(queue_mnu, QStringLiteral("Clear Queue"), this, [this] { queueRows_->clear(); });
     mnuSelectAll = addItem(queue_mnu, QStringLiteral("Select All"), this, [this] {
@@ -235,6 +254,9 @@ void frmMain::Form_Load()
     Flash->SetVariable(platform::ui::MoviePanel::programVariable, QStringLiteral("Zq"));
 
     UrlAddedThisRun = false;
+    // The settings window loads hidden before the loader reads the registry, so that the loader's
+    // defaults, not the window's, are those the program starts with.
+    frmSettings::instance();
     try {
         LoadRegSettings();
     } catch (const std::exception& e) {
@@ -242,10 +264,10 @@ void frmMain::Form_Load()
         logFailure(QString::fromLocal8Bit(e.what()), QStringLiteral("LoadRegSettings"));
     }
     Schedule->Load();
-    // The settings window (frmSettings) loads here, hidden, once it exists.
     frmZqLocater::instance().Load();
 
     LoadHistory();
+    watchListsForHistory();
     if (LangFile.isEmpty())
         LangFile = QStringLiteral("English.ini");
 
@@ -265,6 +287,11 @@ void frmMain::shutDown(bool startFtpClient)
     if (unloading_ || unloaded_)
         return;
     unloading_ = true;
+    // Unsaved settings are given up only when the user says so; otherwise the program runs on.
+    if (frmSettings::isLoaded() && !frmSettings::instance().Unload()) {
+        unloading_ = false;
+        return;
+    }
     // No browser hands a URL over while the program ends.
     if (frmZqLocater::isLoaded())
         frmZqLocater::instance().Unload();
@@ -272,7 +299,6 @@ void frmMain::shutDown(bool startFtpClient)
     UnloadDownloadWindows();
     SaveHistory();
     Schedule->Unload();
-    // The settings window (frmSettings) unloads here once it exists.
     Tray1->Show(false);
     if (startFtpClient)
         StartFtpClient();
@@ -307,7 +333,31 @@ bool frmMain::SaveHistory()
 {
     QSettings userSettings(QSettings::UserScope, QStringLiteral("Quenmar"), ApplicationTitle);
     userSettings.setValue(QStringLiteral("Language/Name"), LangFile);
+    return saveHistoryFile();
+}
 
+void frmMain::watchListsForHistory()
+{
+    for (const DownloadList* list : {queueRows_.get(), completedRows_.get()}) {
+        connect(list, &DownloadList::rowsInserted, this, &frmMain::listsChanged);
+        connect(list, &DownloadList::rowsRemoved, this, &frmMain::listsChanged);
+        connect(list, &DownloadList::modelReset, this, &frmMain::listsChanged);
+        connect(list, &DownloadList::layoutChanged, this, &frmMain::listsChanged);
+        connect(list, &DownloadList::dataChanged, this, &frmMain::listsChanged);
+    }
+}
+
+void frmMain::listsChanged()
+{
+    // The first change sets the time; later ones do not put it off, so a running download that
+    // changes its row all the time is saved as well.
+    if (!unloading_ && !unloaded_ && !historySave_.isActive())
+        historySave_.start();
+}
+
+bool frmMain::saveHistoryFile()
+{
+    historySave_.stop();
     if (historyUnread_) {
         const QString path = QString::fromStdString(historyFilePath().string());
         const QString kept = path + QStringLiteral(".unread");
@@ -321,10 +371,13 @@ bool frmMain::SaveHistory()
     }
     const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     if (!writeHistoryFile(historyFilePath(), rowsOf(*queueRows_), rowsOf(*completedRows_), today)) {
-        logFailure(QStringLiteral("History.ini could not be written; the previous file is kept"),
-                   QStringLiteral("SaveHistory"));
+        // Told once while it keeps failing, not at every change of a running download.
+        if (!std::exchange(historyWriteFailing_, true))
+            logFailure(QStringLiteral("History.ini could not be written; the previous file is kept"),
+                       QStringLiteral("SaveHistory"));
         return false;
     }
+    historyWriteFailing_ = false;
     return true;
 }
 
@@ -356,6 +409,8 @@ void frmMain::CloseYalt()
 void frmMain::EnterURL()
 {
     frmURL& add = frmURL::instance();
+    // Modeless and without owner, also after "Add URL" showed it owned by this window.
+    setWindowOwner(add, nullptr);
     add.show();
     add.raise();
     add.activateWindow();
@@ -386,7 +441,13 @@ void frmMain::ShowStatus()
 void frmMain::Add_mnu_Click()
 {
     frmURL& add = frmURL::instance();
-    add.setParent(this, Qt::Dialog);
+    // Already open from the tray: brought to the front as it is.
+    if (add.isVisible()) {
+        add.raise();
+        add.activateWindow();
+        return;
+    }
+    setWindowOwner(add, this);
     add.exec();
 }
 

@@ -49,7 +49,8 @@ public:
 
     void SkinForm(QWidget* frm);
     // Writes both lists to "History.ini" and the language file name to the per-user settings.
-    // False when the file could not be written; the previous file is then kept.
+    // False when the file could not be written; the previous file is then kept. The lists are
+    // also written a few seconds after they change, so that a crash loses little.
     bool SaveHistory();
     // Fills both lists from "History.ini" when it exists.
     void LoadHistory();
@@ -130,9 +131,16 @@ private:
     // A History.ini that could not be read at start is set aside before the first save, never
     // written over.
     bool historyUnread_ = false;
+    // Written a few seconds after the lists change.
+    QTimer historySave_;
+    bool historyWriteFailing_ = false;
 
     void createControls(std::unique_ptr<platform::ui::TrayBackend> trayBackend);
     void createMenus();
+    void watchListsForHistory();
+    void listsChanged();
+    // "History.ini" alone, atomically.
+    bool saveHistoryFile();
     void shutDown(bool startFtpClient);
     void OpenUserGuide();
     void StartFtpClient();

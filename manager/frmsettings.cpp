@@ -5,7 +5,7 @@
 #include "manager/ieCapClicks.h"
 #include "manager/settingsholder.h"
 #include "manager/settingslists.h"
-#include "shared/startwithsystem.h"
+#include "manager/windowowner.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/skin.h"
@@ -13,6 +13,8 @@
 #include "shared/language.h"
 #include "shared/modsettings.h"
 #include "shared/skinning.h"
+#include "shared/startwithsystem.h"
+#include "shared/urlnames.h"
 #include "shared/utilities.h"
 
 #include <QCoreApplication>
@@ -66,14 +68,58 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
-    // OK and Apply reload the holder the intake reads through LoadRegSettings.
-    SettingsHolder::install();
     createControls();
     connectHandlers();
+    // A new window shows what is stored now.
+    SettingsHolder::instance().load();
     Form_Load();
 }
 
 frmSettings::~frmSettings() = default;
+
+QPointer<frmSettings>& frmSettings::window()
+{
+    static QPointer<frmSettings> window;
+    return window;
+}
+
+frmSettings& frmSettings::instance()
+{
+    if (!window()) {
+        window() = new frmSettings;
+        connect(qApp, &QCoreApplication::aboutToQuit, window(), &QObject::deleteLater);
+    }
+    window()->Load();
+    return *window();
+}
+
+bool frmSettings::isLoaded()
+{
+    return window() && window()->loaded_;
+}
+
+void frmSettings::Load()
+{
+    if (!loaded_)
+        Form_Load();
+}
+
+bool frmSettings::Unload()
+{
+    if (!loaded_)
+        return true;
+    if (!Form_QueryUnload())
+        return false;
+    unloadWindow(QDialog::Rejected);
+    return true;
+}
+
+void frmSettings::unloadWindow(int result)
+{
+    closing_ = true;
+    loaded_ = false;
+    done(result);
+}
 
 void frmSettings::connectHandlers()
 {
@@ -126,12 +172,15 @@ void frmSettings::connectHandlers()
 
 void frmSettings::Form_Load()
 {
+    loaded_ = true;
+    closing_ = false;
     loading_ = true;
     lblLocation->setText(QString::fromStdString(platform::programDir().string()));
     lblVersion->setText(QStringLiteral("%1.%2").arg(VersionMajor).arg(VersionMinor));
     if (LangFile.isEmpty())
         LangFile = QStringLiteral("English.ini");
     LoadFromReg();
+    tabMainSettings->setCurrentIndex(0);
     tabMainSettings_Click();
     if (txtMonitorTypes->text().isEmpty())
         txtMonitorTypes->setText(DefaultMonitorTypes);
@@ -342,19 +391,24 @@ void frmSettings::showControl(const QString& name)
 
 bool frmSettings::SaveToINI()
 {
-    SettingsHolder& holder = SettingsHolder::instance();
-    holder.fileTypes.clear();
+    std::vector<FileTypeRow> fileTypes;
     for (int i = 0; i < lstFileType->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = lstFileType->topLevelItem(i);
-        holder.fileTypes.push_back({item->text(0), item->text(1)});
+        fileTypes.push_back({item->text(0), item->text(1)});
     }
-    holder.logins.clear();
+    std::vector<engine::SavedLogin> logins;
     for (int i = 0; i < lstLogin->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = lstLogin->topLevelItem(i);
-        holder.logins.push_back({item->text(1), item->text(2), loginPassword(i, *lstLogin)});
+        logins.push_back({item->text(1), item->text(2), loginPassword(i, *lstLogin)});
     }
+    // The holder keeps the lists only once they are stored: no download uses an unsaved login.
+    SettingsHolder& holder = SettingsHolder::instance();
+    std::swap(holder.fileTypes, fileTypes);
+    std::swap(holder.logins, logins);
     if (holder.saveToIni())
         return true;
+    std::swap(holder.fileTypes, fileTypes);
+    std::swap(holder.logins, logins);
     platform::ui::messageBox(QStringLiteral("Settings.ini could not be written: the file types and logins are not saved."),
                              Buttons::Ok, Icon::Warning, ApplicationTitle, 0, this);
     return false;
@@ -396,8 +450,7 @@ void frmSettings::cmdOK_Click()
         return;
     LoadRegSettings();
     fillListsFromHolder();
-    closing_ = true;
-    accept();
+    unloadWindow(QDialog::Accepted);
 }
 
 void frmSettings::cmdApply_Click()
@@ -418,8 +471,7 @@ void frmSettings::reject()
 {
     if (!closing_ && !Form_QueryUnload())
         return;
-    closing_ = true;
-    QDialog::reject();
+    unloadWindow(QDialog::Rejected);
 }
 
 bool frmSettings::Form_QueryUnload()
@@ -578,6 +630,13 @@ void frmSettings::txtMonitorTypes_LostFocus()
     }
 }
 
+void frmSettings::showEvent(QShowEvent* event)
+{
+    // The save-as prompt may have chosen another folder since the window loaded.
+    lblLastDir->setText(QString::fromStdString(parentFolderOf(LastSavePath.toStdString())));
+    QDialog::showEvent(event);
+}
+
 bool frmSettings::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtMonitorTypes && event->type() == QEvent::FocusOut) {
@@ -594,6 +653,7 @@ bool frmSettings::eventFilter(QObject* watched, QEvent* event)
 void frmSettings::browseInto(QLineEdit* box)
 {
     frmDir& picker = frmDir::instance();
+    setWindowOwner(picker, this);
     picker.exec();
     box->setText(picker.strDirPath);
 }
@@ -680,6 +740,12 @@ void frmSettings::lstLogin_ColumnClick(int column)
 
 void ShowSettings(QWidget* owner)
 {
-    frmSettings window(owner);
+    frmSettings& window = frmSettings::instance();
+    if (window.isVisible()) {
+        window.raise();
+        window.activateWindow();
+        return;
+    }
+    setWindowOwner(window, owner);
     window.exec();
 }

@@ -8,6 +8,7 @@
 #include "manager/settingsmapping.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -28,9 +29,19 @@ class Skin;
 class frmSettings : public QDialog {
     Q_OBJECT
 public:
-    // Builds the window and loads it (Form_Load); nothing is stored by loading.
+    // Builds the window, reads the settings holder and loads the window (Form_Load); nothing is
+    // stored by loading.
     explicit frmSettings(QWidget* parent = nullptr);
     ~frmSettings() override;
+
+    // The one settings window of the program, loaded (hidden) when it is not.
+    static frmSettings& instance();
+    static bool isLoaded();
+    // Loads the window when it is not loaded: its controls show the stored settings again.
+    void Load();
+    // Closes the window the way its close box does; false when changes are pending and the user
+    // keeps them, the window then stays open.
+    bool Unload();
 
     // Writes "Settings.ini" from the two lists and LastSavePath; false when it could not be written.
     bool SaveToINI();
@@ -168,6 +179,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
@@ -195,11 +207,17 @@ private:
     void browseInto(QLineEdit* box);
     void showControl(const QString& name);
 
+    static QPointer<frmSettings>& window();
+    // Hides the window; the next use loads it again.
+    void unloadWindow(int result);
+
+    bool loaded_ = false;
     bool settingsChanged_ = false;
     bool loading_ = false;
     bool closing_ = false;
     Qt::SortOrder nextLoginOrder_ = Qt::DescendingOrder;
 };
 
-// Shows the settings window modally, owned by owner, freshly loaded.
+// Shows the settings window modally, owned by owner; a loaded window shows the state of its last
+// load, and a window already open is brought to the front.
 void ShowSettings(QWidget* owner);

@@ -1,6 +1,7 @@
 #include "manager/frmsettings.h"
 
 #include "platform/ui/skin.h"
+#include "shared/passwordbox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -211,7 +212,7 @@ void frmSettings::createControls()
         txtUserID = named(new QLineEdit, "txtUserID");
         chkPass = named(new QCheckBox(QStringLiteral("Password")), "chkPass");
         txtPass = named(new QLineEdit, "txtPass");
-        txtPass->setEchoMode(QLineEdit::Password);
+        makePasswordBox(*txtPass);
         auto* login = new QGridLayout(frameLoginRequired);
         login->addWidget(chkLogProx, 0, 0, 1, 2);
         login->addWidget(caption(QStringLiteral("Username:")), 1, 0);
@@ -286,7 +287,7 @@ void frmSettings::createControls()
         txtLoginServer = named(new QLineEdit, "txtLoginServer");
         txtLoginUsername = named(new QLineEdit, "txtLoginUsername");
         txtLoginPassword = named(new QLineEdit, "txtLoginPassword");
-        txtLoginPassword->setEchoMode(QLineEdit::Password);
+        makePasswordBox(*txtLoginPassword);
         cmdLoginAdd = named(new QPushButton(QStringLiteral("Add")), "cmdLoginAdd");
         cmdLoginDelete = named(new QPushButton(QStringLiteral("Delete")), "cmdLoginDelete");
         auto* fields = new QGridLayout;

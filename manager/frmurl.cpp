@@ -2,6 +2,7 @@
 
 #include "engine/downloadforms.h"
 #include "engine/frontend.h"
+#include "engine/parseurl.h"
 #include "engine/secondformskin.h"
 #include "manager/destinationrules.h"
 #include "manager/frmfile.h"
@@ -148,7 +149,9 @@ void frmURL::AddHistURL()
         for (const engine::RowHandle& row : queueRows())
             history << row->cell(6);
     }
-    txtURL->addItems(history);
+    // Each entry shows its URL as the lists do, a password as "***"; the whole URL stays behind it.
+    for (const QString& url : history)
+        txtURL->addItem(displayUrl(url), url);
     // Filling the list leaves the box's own text alone.
     txtURL->setCurrentIndex(-1);
     txtURL->setEditText(QString());
@@ -162,14 +165,24 @@ void frmURL::txtURL_KeyDown()
 void frmURL::DownLoadURL(const QString& URL)
 {
     hide();
+    txtURL->setCurrentIndex(-1);
     txtURL->setEditText(URL);
     cmdOK_Click();
+}
+
+QString frmURL::enteredURL() const
+{
+    // A history entry as shown stands for the whole URL it keeps; anything typed is taken as it is.
+    const int entry = txtURL->currentIndex();
+    if (entry >= 0 && txtURL->currentText() == txtURL->itemText(entry))
+        return txtURL->itemData(entry).toString();
+    return txtURL->currentText();
 }
 
 void frmURL::cmdOK_Click()
 {
     // A nested run (a hand-over while a prompt of this run is open) changes the box, not this run's URL.
-    const QString url = txtURL->currentText();
+    const QString url = enteredURL();
     if (!IsHttpOrFtpUrl(url.toStdString()) || hasControlCharacter(url)) {
         platform::ui::messageBox(SetCaptionfromINI(QStringLiteral("11041"), QStringLiteral("Invalid URL")), Buttons::Ok,
                                  Icon::Warning);

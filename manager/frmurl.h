@@ -28,7 +28,7 @@ public:
     // Runs the intake for URL without showing the window.
     void DownLoadURL(const QString& URL);
 
-    QComboBox* txtURL;   // editable; its list is the history of URLs in both download lists
+    QComboBox* txtURL;   // editable; its list is the history of URLs in both download lists, passwords masked
     QPushButton* cmdOK;
 
     void cmdOK_Click();
@@ -42,6 +42,8 @@ private:
 
     void Form_Load();
     void AddHistURL();
+    // The URL the box stands for.
+    QString enteredURL() const;
     void txtURL_KeyDown();
     // Hides the window and clears it, so that the next use loads it afresh.
     void unload();

@@ -147,10 +147,9 @@ void LoadSettingsForm(SettingsForm& form)
 {
     const Reader reg;
 
-    // The holder reads the values it keeps for the intake (monitor lists, limits, "Save To"), takes
-    // the destination snapshot and reads "Settings.ini".
-    SettingsHolder& holder = SettingsHolder::instance();
-    holder.load();
+    // The values the holder keeps for the intake (monitor lists, limits, "Save To") as it last read
+    // them: reading them again here would bring back a LastSavePath chosen before the last store.
+    const SettingsHolder& holder = SettingsHolder::instance();
 
     // Monitor
     assign(form.clickCapture, reg.flag("ClickCapture", QStringLiteral("True")));

@@ -63,9 +63,9 @@ struct SettingsForm {
     bool usePass = false;
 };
 
-// Reads every value into form with the window's defaults, refreshes the fifteen shared settings
-// the window shows, and loads the settings holder (which takes the destination snapshot and reads
-// "Settings.ini"); lastDir then shows the folder of LastSavePath.
+// Reads every value into form with the window's defaults and refreshes the fifteen shared settings
+// the window shows. The values the settings holder keeps come from the holder as last loaded;
+// lastDir shows the folder of LastSavePath.
 void LoadSettingsForm(SettingsForm& form);
 
 struct StoredValue {

@@ -18,6 +18,9 @@ int main(int argc, char** argv)
     QObject::connect(&termination, &platform::ui::TerminationWatch::terminationRequested, &window,
                      [&window] { window.Form_Unload(); });
     window.Form_Load();
+    // A termination during the start-up has already run the shutdown; the loop would never end.
+    if (window.isUnloaded())
+        return 0;
     window.show();
     return app.exec();
 }

@@ -3,6 +3,7 @@
 
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
+#include "shared/utilities.h"
 #include "tests/support/fakeftpserver.h"
 #include "tests/engine/httpdownloadharness.h"
 #include "tests/peers/testfiles.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 Q_DECLARE_METATYPE(FakeFtpScript)
@@ -52,8 +54,9 @@ private slots:
     void pauseAndResumeWithRest();
     void pausedDuringLoginCanBeResumed();
     void passwordNeverShown();
-    void timeLeftWhileSizeUnknown_data();
-    void timeLeftWhileSizeUnknown();
+    void progressWhileSizeUnknown_data();
+    void progressWhileSizeUnknown();
+    void firstRateAfterResumeCountsOnlyNewBytes();
     void resumeOfLongerLocalFileStartsOver_data();
     void resumeOfLongerLocalFileStartsOver();
 
@@ -375,14 +378,14 @@ void tst_FtpDownload::passwordNeverShown()
         QVERIFY(!h_->front.completed.front()->cell(column).contains("s3cret"));
 }
 
-void tst_FtpDownload::timeLeftWhileSizeUnknown_data()
+void tst_FtpDownload::progressWhileSizeUnknown_data()
 {
     QTest::addColumn<bool>("sizeInOpening");
     QTest::newRow("size in the opening reply") << true;
     QTest::newRow("no size") << false;
 }
 
-void tst_FtpDownload::timeLeftWhileSizeUnknown()
+void tst_FtpDownload::progressWhileSizeUnknown()
 {
     // Without a size there is no time left to tell; the label says so like the other unknowns.
     QFETCH(bool, sizeInOpening);
@@ -399,6 +402,38 @@ void tst_FtpDownload::timeLeftWhileSizeUnknown()
     QCOMPARE(window.lblTimeRemaining->text() == QLatin1String("N/A"), !sizeInOpening);
     QTRY_VERIFY2_WITH_TIMEOUT(h_->completed(), story(window).constData(), transferTimeout);
     QCOMPARE(window.lblTimeRemaining->text(), QStringLiteral("00:00:00"));
+    // Done, the size is what arrived and every percent display shows the end.
+    QCOMPARE(window.lblPer->text(), QStringLiteral("100%"));
+    QVERIFY2(window.windowTitle().endsWith(QStringLiteral(" [100%]")), qPrintable(window.windowTitle()));
+    QCOMPARE(window.PVProgressBar[0]->value(), 100);
+    QCOMPARE(h_->front.completed.front()->cell(2), QStringLiteral("100%"));
+    QCOMPARE(h_->front.completed.front()->cell(3), FormatSize(double(fileSize)));
+}
+
+void tst_FtpDownload::firstRateAfterResumeCountsOnlyNewBytes()
+{
+    FakeFtpScript script;
+    script.file = fileBytes();
+    script.chunkSize = 8 * 1024;
+    script.chunkDelayMs = 20;
+    FakeFtpServer server(script);
+    const QString target = h_->path("f.bin");
+    constexpr qint64 kept = 200000;
+    {
+        QFile part(target);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write(script.file.left(kept));
+    }
+    frmDownload& window = h_->start(server.url("f.bin"), target, -1);
+    QTRY_VERIFY_WITH_TIMEOUT(window.GetReceivedBytes() > kept, transferTimeout);
+    window.tmrUpdate2_Timer();
+    QVERIFY2(!h_->completed(), "the transfer ended before the rate tick");
+    const qint64 restart = server.commands.filter("REST").last().mid(5).toLongLong();
+    QVERIFY(restart > 0 && restart <= kept);
+    // The tick counts what arrived since the transfer began at the restart point, nothing before.
+    QCOMPARE(qRound64(window.intTransferRate * 2.5), window.dl.lngLastSample - restart);
+    QTRY_VERIFY2_WITH_TIMEOUT(h_->completed(), story(window).constData(), transferTimeout);
+    QVERIFY(readWholeFile(target) == script.file);
 }
 
 void tst_FtpDownload::resumeOfLongerLocalFileStartsOver_data()

@@ -9,6 +9,7 @@
 #include "shared/utilities.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "tests/peers/testfiles.h"
+#include "tests/support/signalwatch.h"
 #include "tests/support/testenvironment.h"
 
 #include <QComboBox>
@@ -24,6 +25,8 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QtTest>
+
+#include <csignal>
 
 using platform::ui::Answer;
 using platform::ui::MoviePanel;
@@ -181,8 +184,7 @@ private slots:
         program.setProcessEnvironment(environment);
         program.start(GetAppFilePath("Ostrevy"), {});
         QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
-        // Long enough for the start-up to have put the termination watch in place.
-        QTest::qWait(1500);
+        QVERIFY(waitUntilCatching(program.processId(), SIGTERM, 30000));
         QCOMPARE(program.state(), QProcess::Running);
         program.terminate();
         QVERIFY(program.waitForFinished(20000));

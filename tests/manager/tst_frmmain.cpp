@@ -1,21 +1,30 @@
 #include "engine/downloadforms.h"
 #include "engine/frmdownload.h"
 #include "manager/frmmain.h"
+#include "manager/frmfile.h"
 #include "manager/frmschedule.h"
+#include "manager/frmsettings.h"
+#include "manager/frmurl.h"
 #include "manager/historyfile.h"
+#include "manager/settingsholder.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/moviepanel.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/skin.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
 #include "shared/tray.h"
 #include "shared/utilities.h"
+#include "tests/manager/storedsettings.h"
+#include "tests/support/saveasanswer.h"
 #include "tests/support/testenvironment.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -25,6 +34,9 @@
 #include <QtTest>
 
 #include <functional>
+
+using platform::ui::Answer;
+using platform::ui::ScriptedPrompts;
 
 namespace {
 
@@ -66,6 +78,19 @@ HistoryRows savedHistory()
 {
     std::error_code error;
     return readHistoryFile(historyFilePath(), error).value_or(HistoryRows{});
+}
+
+// Cell 1..7 of the first saved queue row; empty while there is none.
+QString savedQueueCell(int column)
+{
+    const HistoryRows saved = savedHistory();
+    return saved.queue.empty() ? QString() : saved.queue[0].value(column - 1);
+}
+
+QByteArray settingsIniFirstLine()
+{
+    QFile file(QString::fromStdString(settingsIniPath().string()));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray();
 }
 
 QStringList cells(const QString& name, const QString& percent = "0%")
@@ -127,6 +152,12 @@ private slots:
     void shutdownDuringABulkWalkEndsTheWalk_data();
     void shutdownDuringABulkWalkEndsTheWalk();
     void saveHistoryWritesLanguageAndDropsEmptyFile();
+    void listsAreSavedSoonAfterTheyChange();
+    void settingsWindowIsLoadedOnceAndKeepsTheSaveAsFolder();
+    void quitWithUnsavedSettingsAsks();
+    void enterUrlHasNoOwnerAfterAddUrl();
+    void popUpMenusOpenOnlyWhereTheyBelong();
+    void fixedWindowsOfferNoMaximise();
 
     void listCommands();
     void commandsThatDoNothing_data();
@@ -168,6 +199,10 @@ void MainWindowTest::init()
 void MainWindowTest::cleanup()
 {
     setSettingsIniReader({});
+    // Each test starts without the settings window of an earlier main window.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<frmSettings*>(window))
+            delete window;
 }
 
 void MainWindowTest::startsWithAllItsParts()
@@ -195,7 +230,8 @@ void MainWindowTest::startsWithAllItsParts()
     QStringList menus;
     for (QAction* action : window->menuBar()->actions())
         menus << action->text();
-    QCOMPARE(menus, QStringList({"File", "Downloads", "Options", "Help", "TRAYMNU", "Queue Menu"}));
+    // The tray's and the queue list's menus are pop-ups only.
+    QCOMPARE(menus, QStringList({"File", "Downloads", "Options", "Help"}));
 
     for (DownloadListView* list : {window->lstMain, window->lstComplete}) {
         QVERIFY(list->isVisible());
@@ -311,12 +347,14 @@ void MainWindowTest::shutdownStopsDownloadsBeforeSaving()
     download.Load();
     download.beginNewDownload();
     download.lstItem = row;
-    download.setPhase(engine::DownloadPhase::Transferring);
+    download.setPhase(engine::DownloadPhase::Transferring, "Downloading");
 
     window->CloseYalt();
-    // Stopping writes the received size into the row; the history must hold it.
+    // Stopping writes the received size into the row; the history must hold it, and the status
+    // a stop gives: after the next start nothing runs for the row.
     QVERIFY(!download.isLoaded());
     QCOMPARE(savedHistory().queue.at(0).at(3), FormatSize(0));
+    QCOMPARE(savedHistory().queue.at(0).at(4), QString("Paused/Stopped"));
 }
 
 void MainWindowTest::shutdownDuringABulkWalkEndsTheWalk_data()
@@ -347,6 +385,184 @@ void MainWindowTest::saveHistoryWritesLanguageAndDropsEmptyFile()
     QVERIFY(!QFile::exists(historyPath()));
     QSettings user(QSettings::UserScope, "Quenmar", "Brisquel");
     QCOMPARE(user.value("Language/Name").toString(), QString("Deutsch.ini"));
+}
+
+void MainWindowTest::listsAreSavedSoonAfterTheyChange()
+{
+    auto window = loadedWindow();
+    const engine::RowHandle row = window->addQueueRow(1, cells("a.zip", "12%"));
+    QTRY_COMPARE_WITH_TIMEOUT(savedQueueCell(1), QString("/tmp/a.zip"), 10000);
+    QCOMPARE(savedHistory().queue.at(0).mid(0, 6), cells("a.zip", "12%"));
+
+    // A download that changes its row all the time does not put the save off. While it runs the
+    // file keeps the row as a stop leaves it, which is what a restart after a crash finds.
+    frmDownload& download = DownloadForms(0);
+    download.Load();
+    download.beginNewDownload();
+    download.lstItem = row;
+    download.setPhase(engine::DownloadPhase::Transferring, "Downloading");
+    int percent = 12;
+    QTimer progress;
+    connect(&progress, &QTimer::timeout, this, [&] { row->setCell(2, QString("%1%").arg(++percent)); });
+    progress.start(100);
+    QTRY_VERIFY_WITH_TIMEOUT(savedQueueCell(2) != "12%", 10000);
+    progress.stop();
+    QCOMPARE(savedQueueCell(5), QString("Paused/Stopped"));
+    QCOMPARE(row->cell(5), QString("Downloading"));
+
+    window->lstComplete->rows().addRow(4, cells("b.zip", "100%"));
+    QTRY_COMPARE_WITH_TIMEOUT(savedHistory().completed.size(), std::size_t(1), 10000);
+    window->CloseYalt();
+}
+
+void MainWindowTest::settingsWindowIsLoadedOnceAndKeepsTheSaveAsFolder()
+{
+    QTemporaryDir folders;
+    QVERIFY(QDir().mkpath(folders.filePath("new")) && QDir().mkpath(folders.filePath("newer")));
+    const QString old = folders.filePath("old/a.zip");
+    QFile ini(QString::fromStdString(settingsIniPath().string()));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(old.toUtf8() + "\r\nLogins:\r\n");
+    ini.close();
+    // As the program wires it: the loader and OK read "Settings.ini" into the settings holder.
+    SettingsHolder::install();
+
+    auto window = loadedWindow();
+    QVERIFY(frmSettings::isLoaded());
+    frmSettings* settings = &frmSettings::instance();
+    QVERIFY(!settings->isVisible());
+    QCOMPARE(LastSavePath, old);
+    store("Timeout", "77"); // stored after the window loaded
+
+    // The save-as prompt chooses another folder.
+    const QString chosen = folders.filePath("new/b.zip");
+    answerSaveAs(chosen);
+    frmFile::prompt("http://127.0.0.1/b.zip", window.get());
+    frmFile::instance().cmdCancel->click();
+    QCOMPARE(LastSavePath, chosen);
+
+    struct Seen {
+        QWidget* window = nullptr;
+        QString lastDir;
+        QString timeout;
+    };
+    const auto open = [&](const std::function<void()>& command, bool ok) {
+        Seen seen;
+        onNextModal([&, ok](QWidget* modal) {
+            seen = {modal, settings->lblLastDir->text(), settings->txtTimeout->text()};
+            (ok ? settings->cmdOK : settings->cmdCancel)->click();
+        });
+        command();
+        return seen;
+    };
+
+    // Shown as loaded at start-up, not loaded again: the folder chosen since is not lost.
+    Seen seen = open([&] { window->settings_mnu->trigger(); }, false);
+    QCOMPARE(seen.window, settings);
+    QCOMPARE(seen.timeout, QString("60"));
+    QCOMPARE(seen.lastDir, folders.filePath("new"));
+    QCOMPARE(LastSavePath, chosen);
+
+    // Closed, it loads again at the next showing: the stored values, the folder still the chosen one.
+    const QString newer = folders.filePath("newer/c.zip");
+    LastSavePath = newer;
+    seen = open([&] { window->Flash_FSCommand("IDC_FS_Settings", ""); }, true);
+    QCOMPARE(seen.window, settings);
+    QCOMPARE(seen.timeout, QString("77"));
+    QCOMPARE(seen.lastDir, folders.filePath("newer"));
+    QCOMPARE(LastSavePath, newer);
+    QCOMPARE(settingsIniFirstLine(), newer.toUtf8());
+    QCOMPARE(lastSaveFolder(), folders.filePath("newer"));
+
+    seen = open([&] { window->settings_traymnu->trigger(); }, false);
+    QCOMPARE(seen.window, settings);
+    QCOMPARE(LastSavePath, newer);
+    window->CloseYalt();
+    QVERIFY(!frmSettings::isLoaded());
+    QFile::remove(QString::fromStdString(settingsIniPath().string()));
+}
+
+void MainWindowTest::quitWithUnsavedSettingsAsks()
+{
+    auto window = loadedWindow();
+    frmSettings& settings = frmSettings::instance();
+    settings.show();
+    settings.txtRetries->setText("9");
+    {
+        ScriptedPrompts script;
+        script.answer(Answer::No);
+        window->CloseYalt();
+        QCOMPARE(script.asked().at(0).text, QString("settings changed , Are you sure you want to quit with out saving??"));
+        QCOMPARE(script.asked().at(0).title, QString("Brisquel"));
+    }
+    // No: the program runs on with the changes still in the window.
+    QVERIFY(!window->isUnloaded());
+    QVERIFY(window->Tray1->IsVisible());
+    QVERIFY(settings.isVisible());
+    QCOMPARE(settings.txtRetries->text(), QString("9"));
+    {
+        ScriptedPrompts script;
+        script.answer(Answer::Yes);
+        window->Flash_FSCommand("IDC_FS_close", "");
+    }
+    QVERIFY(window->isUnloaded());
+    QVERIFY(!settings.isVisible() && !frmSettings::isLoaded());
+    QVERIFY(stored("Retries") != "9");
+}
+
+void MainWindowTest::enterUrlHasNoOwnerAfterAddUrl()
+{
+    auto window = loadedWindow();
+    QWidget* owner = nullptr;
+    bool modal = false;
+    onNextModal([&](QWidget* shown) {
+        owner = shown->parentWidget();
+        modal = shown->isModal();
+        qobject_cast<QDialog*>(shown)->reject();
+    });
+    window->Add_mnu->trigger();
+    QCOMPARE(owner, window.get());
+    QVERIFY(modal);
+
+    window->enterurl_traymnu->trigger();
+    frmURL& add = frmURL::instance();
+    QVERIFY(add.isVisible());
+    QCOMPARE(add.parentWidget(), nullptr);
+    QVERIFY(!add.isModal());
+    add.reject();
+}
+
+void MainWindowTest::popUpMenusOpenOnlyWhereTheyBelong()
+{
+    auto window = loadedWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    for (QAction* entry : window->menuBar()->actions())
+        QVERIFY(entry->menu() != window->TRAYMNU && entry->menu() != window->queue_mnu);
+
+    emit window->Tray1->RightClick();
+    QTRY_VERIFY(window->TRAYMNU->isVisible());
+    window->TRAYMNU->hide();
+    emit window->lstMain->MouseDown(Qt::RightButton, window->lstMain->mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(window->queue_mnu->isVisible());
+    window->queue_mnu->hide();
+}
+
+void MainWindowTest::fixedWindowsOfferNoMaximise()
+{
+    auto window = loadedWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    frmDownload& download = DownloadForms(0);
+    download.Load();
+    download.show();
+    for (QWidget* fixed : std::initializer_list<QWidget*>{window.get(), &download}) {
+        const Qt::WindowFlags flags = fixed->windowFlags();
+        QVERIFY2(!flags.testFlag(Qt::WindowMaximizeButtonHint), fixed->metaObject()->className());
+        QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint) && flags.testFlag(Qt::WindowCloseButtonHint));
+        QCOMPARE(fixed->minimumSize(), fixed->maximumSize());
+    }
+    download.Unload();
 }
 
 void MainWindowTest::listCommands()

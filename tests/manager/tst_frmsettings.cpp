@@ -91,6 +91,12 @@ class TestFrmSettings : public QObject {
     QTemporaryDir config_;
 
 private slots:
+    void initTestCase()
+    {
+        // As the program wires it: OK and Apply reload the holder through the settings loader.
+        SettingsHolder::install();
+    }
+
     void init()
     {
         const QString registry = QString::fromStdString(platform::registryDir().string());
@@ -528,6 +534,55 @@ private slots:
         add(w);
         QCOMPARE((fileTypes ? w.lstFileType : w.lstLogin)->topLevelItemCount(), 0);
         QVERIFY(!w.cmdApply->isEnabled());
+    }
+
+    void browseButtonsShowThePickerOwnedByTheWindow_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("same directory") << "cmdSameDirBrowse" << "txtSameDir";
+        QTest::newRow("parent directory") << "cmdParBrowse" << "txtParentDir";
+        QTest::newRow("file-type folder") << "cmdFileTypeDirBrowse" << "txtFileTypeDir";
+    }
+
+    void browseButtonsShowThePickerOwnedByTheWindow()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, box);
+        frmSettings w;
+        w.show();
+        QWidget* owner = nullptr;
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            frmDir& picker = frmDir::instance();
+            owner = picker.parentWidget();
+            modal = picker.isModal() && picker.isWindow();
+            picker.txtPath->setText("/srv/picked");
+            picker.Command1->click();
+        });
+        w.findChild<QPushButton*>(button)->click();
+        QCOMPARE(owner, &w);
+        QVERIFY(modal);
+        QCOMPARE(w.findChild<QLineEdit*>(box)->text(), QStringLiteral("/srv/picked"));
+        ScriptedPrompts script;
+        if (w.settingsChanged())
+            script.answer(Answer::Yes);
+        w.cmdCancel_Click();
+    }
+
+    void passwordBoxesShowAStarPerCharacter()
+    {
+        frmSettings w;
+        w.show(); // skinned and styled as a person sees it
+        for (QLineEdit* box : {w.txtPass, w.txtLoginPassword}) {
+            box->setText("s3cr");
+            QCOMPARE(box->echoMode(), QLineEdit::Password);
+            QCOMPARE(box->displayText(), QStringLiteral("****"));
+        }
+        w.txtLoginPassword->clear();
+        ScriptedPrompts script;
+        script.answer(Answer::Yes);
+        w.cmdCancel_Click();
     }
 
     void monitorTypesWithForbiddenCharactersWarnButStay()

@@ -457,6 +457,32 @@ private slots:
         QCOMPARE(intake().txtURL->currentText(), QString());
     }
 
+    void historyHidesPasswordsButKeepsTheWholeUrl()
+    {
+        setOption(Option::Later);
+        if (frmURL::isLoaded())
+            intake().reject(); // the next use loads the history afresh
+        const QString withPassword = QStringLiteral("ftp://joe:s3cret@127.0.0.1/pub/a.zip");
+        main_->lstComplete->rows().addRow(4, {in("d"), "100%", "1", "1", "Done", withPassword});
+        addRunningRow("http://h/plain.zip", "0%");
+
+        frmURL& fresh = intake();
+        QCOMPARE(fresh.txtURL->count(), 2);
+        for (int i = 0; i < fresh.txtURL->count(); ++i)
+            QVERIFY2(!fresh.txtURL->itemText(i).contains("s3cret"), qPrintable(fresh.txtURL->itemText(i)));
+        const int entry = fresh.txtURL->findText("ftp://joe:***@127.0.0.1/pub/a.zip");
+        QVERIFY(entry >= 0);
+        QCOMPARE(fresh.txtURL->itemText(fresh.txtURL->findText("http://h/plain.zip")), QString("http://h/plain.zip"));
+
+        // The entry chosen downloads the URL it stands for, password and all.
+        fresh.txtURL->setCurrentIndex(entry);
+        QVERIFY(!fresh.txtURL->lineEdit()->text().contains("s3cret"));
+        fresh.cmdOK->click();
+        QCOMPARE(queue().count(), 2);
+        QCOMPARE(row(1)[5], withPassword);
+        QCOMPARE(row(1)[0], in("Down/a.zip"));
+    }
+
     void enterRunsTheHandlerOnce()
     {
         ScriptedPrompts prompts;

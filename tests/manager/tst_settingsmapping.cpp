@@ -23,10 +23,17 @@ std::map<std::string, std::string> asMap(const std::vector<StoredValue>& values)
     return map;
 }
 
+// The form as a new settings window loads it: the holder reads what is stored first.
+void loadForm(SettingsForm& form)
+{
+    SettingsHolder::instance().load();
+    LoadSettingsForm(form);
+}
+
 // Loads the form, stores it and returns what was written.
 std::vector<StoredValue> loadAndStore(SettingsForm& form)
 {
-    LoadSettingsForm(form);
+    loadForm(form);
     InvalidBox invalid;
     const auto values = SettingsToStore(form, invalid);
     if (!values) {
@@ -99,7 +106,7 @@ private slots:
         store("ProxyPort", "40000");
         store("Downloads", "7");
         SettingsForm form;
-        LoadSettingsForm(form);
+        loadForm(form);
         QVERIFY(!PromptDone);
         QVERIFY(UseProxy && form.useProxy);
         QCOMPARE(ProxyServer, QStringLiteral("127.0.0.1"));
@@ -174,7 +181,7 @@ private slots:
     {
         store("UserPass", "old clear");
         SettingsForm form;
-        LoadSettingsForm(form);
+        loadForm(form);
         QCOMPARE(form.userPass, QStringLiteral("old clear"));
 
         form.userPass = QStringLiteral("s3cret");
@@ -187,7 +194,7 @@ private slots:
         QVERIFY(text.find("s3cret") == std::string::npos);
 
         SettingsForm again;
-        LoadSettingsForm(again);
+        loadForm(again);
         QCOMPARE(again.userPass, QStringLiteral("s3cret"));
         LoadRegSettings();
         QCOMPARE(UserPass, QStringLiteral("s3cret"));
@@ -225,7 +232,7 @@ private slots:
         QFETCH(Edit, edit);
         QFETCH(QString, control);
         SettingsForm form;
-        LoadSettingsForm(form);
+        loadForm(form);
         edit(form);
         InvalidBox invalid;
         QVERIFY(!SettingsToStore(form, invalid));
@@ -236,7 +243,7 @@ private slots:
     void proxyServerIsNeededOnlyWhileTheProxyIsOn()
     {
         SettingsForm form;
-        LoadSettingsForm(form);
+        loadForm(form);
         form.proxyServer.clear();
         form.useProxy = true;
         InvalidBox invalid;
