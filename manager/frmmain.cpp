@@ -14,6 +14,7 @@
 #include "platform/ui/moviepanel.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinwalk.h"
+#include "shared/cregister.h"
 #include "shared/extratimer.h"
 #include "shared/hook.h"
 #include "shared/language.h"
@@ -37,7 +38,6 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
-#include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
 #include <QWindow>
@@ -305,8 +305,10 @@ void frmMain::SkinForm(QWidget* frm)
 
 bool frmMain::SaveHistory()
 {
-    QSettings userSettings(QSettings::UserScope, QStringLiteral("Quenmar"), ApplicationTitle);
-    userSettings.setValue(QStringLiteral("Language/Name"), LangFile);
+    // The per-user application setting "Language", "Name" of the application title, kept in the
+    // current user's hive with our other per-user values.
+    CRegister().REGSaveSetting(HKEY_CURRENT_USER, "\\Software\\Quenmar\\" + ApplicationTitle.toStdString() + "\\Language\\",
+                               "Name", LangFile.toStdString());
 
     if (historyUnread_) {
         const QString path = QString::fromStdString(historyFilePath().string());

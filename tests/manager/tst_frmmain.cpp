@@ -6,6 +6,7 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/moviepanel.h"
 #include "platform/ui/skin.h"
+#include "shared/cregister.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
 #include "shared/tray.h"
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -345,8 +345,12 @@ void MainWindowTest::saveHistoryWritesLanguageAndDropsEmptyFile()
     LangFile = "Deutsch.ini";
     QVERIFY(window.SaveHistory());
     QVERIFY(!QFile::exists(historyPath()));
-    QSettings user(QSettings::UserScope, "Quenmar", "Brisquel");
-    QCOMPARE(user.value("Language/Name").toString(), QString("Deutsch.ini"));
+    // Per user, in our own registry, never in a settings file of the home folder.
+    QCOMPARE(CRegister().REGGetSetting(HKEY_CURRENT_USER, "\\Software\\Quenmar\\Brisquel\\Language\\", "Name"),
+             std::string("Deutsch.ini"));
+    QCOMPARE(CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Brisquel\\Language\\", "Name"),
+             std::string());
+    QVERIFY(!QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Quenmar/Brisquel.conf"));
 }
 
 void MainWindowTest::listCommands()
