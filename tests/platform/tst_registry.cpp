@@ -333,19 +333,16 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+// Child roles of the concurrency test; they inherit the parent's registry folder.
+std::optional<int> childRole(int argc, char** argv)
 {
-    // Child roles of the concurrency test; they inherit the parent's registry folder.
     if (argc == 3 && std::string_view(argv[1]) == "--writer")
         return runWriter(std::atoi(argv[2]));
     if (argc == 2 && std::string_view(argv[1]) == "--reader")
         return runReader();
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    TestEnvironment environment;
-    QApplication app(argc, argv);
-    TestRegistry tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return std::nullopt;
 }
+
+QUENMAR_TEST_MAIN_WITH_CHILD_ROLES(TestRegistry, childRole)
 
 #include "tst_registry.moc"

@@ -203,16 +203,14 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+// The save that a test kills.
+std::optional<int> childRole(int argc, char** argv)
 {
     if (argc == 3 && std::string_view(argv[1]) == "--held-save")
         return runHeldSave(argv[2]);
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    TestEnvironment environment;
-    QApplication app(argc, argv);
-    TestTemporaries tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return std::nullopt;
 }
+
+QUENMAR_TEST_MAIN_WITH_CHILD_ROLES(TestTemporaries, childRole)
 
 #include "tst_temporaries.moc"
