@@ -10,7 +10,7 @@
 #include "engine/frmdownload.h"
 #include "engine/httpdownload.h"
 #include "engine/segments.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "shared/cregister.h"
 #include "shared/modsettings.h"
 

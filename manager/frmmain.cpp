@@ -15,6 +15,7 @@
 #include "platform/ui/moviepanel.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinwalk.h"
+#include "shared/cregister.h"
 #include "shared/extratimer.h"
 #include "shared/fixedwindow.h"
 #include "shared/hook.h"
@@ -40,7 +41,6 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
-#include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
 #include <QWindow>
@@ -331,8 +331,10 @@ void frmMain::SkinForm(QWidget* frm)
 
 bool frmMain::SaveHistory()
 {
-    QSettings userSettings(QSettings::UserScope, QStringLiteral("Quenmar"), ApplicationTitle);
-    userSettings.setValue(QStringLiteral("Language/Name"), LangFile);
+    // The per-user application setting "Language", "Name" of the application title, kept in the
+    // current user's hive with our other per-user values.
+    CRegister().REGSaveSetting(HKEY_CURRENT_USER, "\\Software\\Quenmar\\" + ApplicationTitle.toStdString() + "\\Language\\",
+                               "Name", LangFile.toStdString());
     return saveHistoryFile();
 }
 

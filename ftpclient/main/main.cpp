@@ -3,6 +3,7 @@
 
 #include "ftpclient/frmmain.h"
 #include "platform/ui/terminationwatch.h"
+#include "shared/hivedamagenotice.h"
 
 #include <QApplication>
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Hidden to the notification area the program runs on.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A damaged registry file is kept aside and the user is told.
+    const HiveDamageNotice hiveDamageNotice;
     frmMain window;
     QObject::connect(&window, &frmMain::Unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // Logout, shutdown or a kill ends the program the way its Exit command does.

@@ -5,6 +5,7 @@
 #include "manager/settingsholder.h"
 #include "platform/ui/dialoganswers.h"
 #include "platform/ui/terminationwatch.h"
+#include "shared/hivedamagenotice.h"
 
 #include <QApplication>
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Hidden to the notification area or with only a download window closed, the program runs on.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A damaged registry file is kept aside and the user is told.
+    const HiveDamageNotice hiveDamageNotice;
     // Only tests running the program offscreen ask for this.
     const auto dialogAnswers = platform::ui::DialogAnswers::fromEnvironment();
     // The settings loader reads "Settings.ini" into the holder the intake and the engine use.

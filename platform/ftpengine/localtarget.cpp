@@ -1,7 +1,7 @@
 #include "platform/ftpengine/localtarget.h"
 #include "platform/ftpengine/ftperror.h"
 #include "platform/ftpengine/ftptypes.h"
-#include "platform/textfile/atomicfile.h"
+#include "platform/textfile/temporaries.h"
 
 #include <cerrno>
 #include <cstring>

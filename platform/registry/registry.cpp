@@ -2,6 +2,7 @@
 
 #include "platform/paths/paths.h"
 #include "platform/registry/hive.h"
+#include "platform/registry/hivedamage.h"
 #include "platform/registry/hivelock.h"
 #include "platform/textfile/atomicfile.h"
 
@@ -15,36 +16,59 @@ std::filesystem::path hiveFileName(RegistryRoot root)
     return root == RegistryRoot::LocalMachine ? "LocalMachine.hive" : "CurrentUser.hive";
 }
 
-// A missing hive file is an empty hive; one that cannot be read or parsed is no hive at all.
-std::optional<Hive> loadHive(const std::filesystem::path& hiveFile)
+struct LoadedHive {
+    std::optional<Hive> hive; // nullopt when the file cannot be read or parsed
+    bool damaged = false;     // read but not parsed
+};
+
+// A missing hive file is an empty hive.
+LoadedHive loadHive(const std::filesystem::path& hiveFile)
 {
     std::error_code error;
     const std::optional<std::string> bytes = readFile(hiveFile, error);
     if (!bytes)
-        return error == std::errc::no_such_file_or_directory ? std::optional<Hive>(Hive{}) : std::nullopt;
-    return Hive::parse(*bytes);
+        return {error == std::errc::no_such_file_or_directory ? std::optional<Hive>(Hive{}) : std::nullopt, false};
+    std::optional<Hive> hive = Hive::parse(*bytes);
+    const bool damaged = !hive;
+    return {std::move(hive), damaged};
 }
 
 enum class Edit { Failed, Unchanged, Changed };
 
-// Read, change and replace the hive under the writers' lock, so no writer's change is lost.
+// Read, change and replace the hive under the writers' lock, so no writer's change is lost. A
+// hive that cannot be parsed is set aside first and the change goes into a new one.
 bool editHive(const std::filesystem::path& hiveFile, const std::function<Edit(Hive&)>& edit)
 {
     std::error_code ignored;
     std::filesystem::create_directories(hiveFile.parent_path(), ignored);
-    const HiveLock lock(hiveFile);
-    if (!lock.locked())
-        return false;
-    std::optional<Hive> hive = loadHive(hiveFile);
-    if (!hive)
-        return false;
-    switch (edit(*hive)) {
-    case Edit::Failed: return false;
-    case Edit::Unchanged: return true;
-    case Edit::Changed: break;
+    std::filesystem::path damagedKeptAs;
+    bool written = false;
+    {
+        const HiveLock lock(hiveFile);
+        if (!lock.locked())
+            return false;
+        LoadedHive loaded = loadHive(hiveFile);
+        if (loaded.damaged) {
+            damagedKeptAs = setAsideDamagedHive(hiveFile);
+            if (damagedKeptAs.empty())
+                return false;
+            loaded.hive.emplace();
+        }
+        if (!loaded.hive)
+            return false;
+        Hive& hive = *loaded.hive;
+        switch (edit(hive)) {
+        case Edit::Failed: written = false; break;
+        case Edit::Unchanged: written = true; break;
+        case Edit::Changed:
+            written = writeFileAtomically(hiveFile, hive.serialize(),
+                                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            break;
+        }
     }
-    return writeFileAtomically(hiveFile, hive->serialize(),
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    if (!damagedKeptAs.empty())
+        reportDamagedHive(hiveFile, damagedKeptAs);
+    return written;
 }
 
 } // namespace
@@ -56,7 +80,7 @@ Registry::Registry(std::filesystem::path hiveFile) : hiveFile_(std::move(hiveFil
 std::optional<std::string> Registry::value(std::string_view key, std::string_view name) const
 {
     const auto path = parseKeyPath(key);
-    const auto hive = path ? loadHive(hiveFile_) : std::nullopt;
+    const auto hive = path ? loadHive(hiveFile_).hive : std::nullopt;
     const HiveKey* found = hive ? hive->key(*path) : nullptr;
     const std::string* text = found ? found->value(name) : nullptr;
     return text ? std::optional<std::string>(*text) : std::nullopt;
@@ -108,7 +132,7 @@ bool Registry::deleteKey(std::string_view key)
 bool Registry::keyExists(std::string_view key) const
 {
     const auto path = parseKeyPath(key);
-    const auto hive = path ? loadHive(hiveFile_) : std::nullopt;
+    const auto hive = path ? loadHive(hiveFile_).hive : std::nullopt;
     return hive && hive->key(*path);
 }
 
@@ -116,7 +140,7 @@ std::vector<std::string> Registry::subKeys(std::string_view key) const
 {
     std::vector<std::string> names;
     const auto path = parseKeyPath(key);
-    const auto hive = path ? loadHive(hiveFile_) : std::nullopt;
+    const auto hive = path ? loadHive(hiveFile_).hive : std::nullopt;
     if (const HiveKey* found = hive ? hive->key(*path) : nullptr)
         for (const HiveKey& sub : found->subKeys)
             names.push_back(sub.name);
@@ -127,7 +151,7 @@ std::vector<std::string> Registry::valueNames(std::string_view key) const
 {
     std::vector<std::string> names;
     const auto path = parseKeyPath(key);
-    const auto hive = path ? loadHive(hiveFile_) : std::nullopt;
+    const auto hive = path ? loadHive(hiveFile_).hive : std::nullopt;
     if (const HiveKey* found = hive ? hive->key(*path) : nullptr)
         for (const auto& value : found->values)
             names.push_back(value.first);

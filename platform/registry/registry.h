@@ -2,8 +2,10 @@
 
 // Hive store standing in for the Windows registry: one hive file per root in
 // platform::registryDir(). Writers lock and replace the file atomically; readers see a whole
-// old or a whole new file; a hive that cannot be parsed is never overwritten (writes fail and
-// reads find nothing). Standard library only (the click monitor links it).
+// old or a whole new file. A hive that cannot be parsed is never overwritten: reads find
+// nothing in it, and the next write keeps it aside under another name, reports it
+// (platform/registry/hivedamage.h) and starts a new hive. Standard library only (the click
+// monitor links it).
 
 #include <filesystem>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "platform/textfile/atomicfile.h"
 #include "platform/textfile/filedescriptor.h"
+#include "platform/textfile/temporaries.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,20 +18,6 @@ bool syncFolder(const std::filesystem::path& folder)
 }
 
 } // namespace
-
-int createTemporaryBeside(const std::filesystem::path& file, std::filesystem::perms perms,
-                          std::filesystem::path& temporary)
-{
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = file.parent_path()
-            / ("." + file.filename().string() + "." + std::to_string(random()) + std::to_string(random()) + ".tmp");
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(perms));
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
 
 std::optional<std::string> readFile(const std::filesystem::path& file, std::error_code& error)
 {

@@ -24,10 +24,4 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
                              | std::filesystem::perms::group_write | std::filesystem::perms::others_read
                              | std::filesystem::perms::others_write);
 
-// Creates a new temporary file beside file, open for writing, and sets temporary to its path;
-// -1 on failure. The name is random, and O_EXCL makes sure no other writer (thread or
-// process) holds the same one.
-int createTemporaryBeside(const std::filesystem::path& file, std::filesystem::perms perms,
-                          std::filesystem::path& temporary);
-
 } // namespace platform

@@ -24,6 +24,8 @@ public:
     ~FileDescriptor() { close(); }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    // Gives up ownership without closing.
+    int release() { return std::exchange(fd_, -1); }
     // Reports whether the close succeeded, which matters after writes.
     bool close();
 

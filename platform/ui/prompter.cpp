@@ -95,19 +95,25 @@ Answer defaultAnswer(Buttons buttons, int defaultButton)
     return answers[inRange ? static_cast<std::size_t>(defaultButton) : 0];
 }
 
-// The innermost live script; set and restored by ScriptedPrompts itself.
-ScriptedPrompts* ScriptedPrompts::active_ = nullptr;
+// The innermost live stand-in; set and restored by PromptScript itself.
+PromptScript* PromptScript::active_ = nullptr;
 
-ScriptedPrompts* ScriptedPrompts::active()
+PromptScript::PromptScript()
+    : previous_(active_)
 {
-    return active_;
+    active_ = this;
+}
+
+PromptScript::~PromptScript()
+{
+    active_ = previous_;
 }
 
 Answer messageBox(const QString& text, Buttons buttons, Icon icon, const QString& title, int defaultButton,
     QWidget* parent)
 {
     const QString shown = shownTitle(title);
-    if (ScriptedPrompts* script = ScriptedPrompts::active())
+    if (PromptScript* script = PromptScript::active_)
         return script->onMessageBox({text, shown, buttons, icon, false, defaultButton, {}});
     return showMessageBox(text, buttons, icon, shown, defaultButton, parent);
 }
@@ -116,7 +122,7 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title, con
     QWidget* parent, Echo echo)
 {
     const QString shown = shownTitle(title);
-    if (ScriptedPrompts* script = ScriptedPrompts::active())
+    if (PromptScript* script = PromptScript::active_)
         return script->onInputBox({prompt, shown, Buttons::OkCancel, Icon::None, true, 0, defaultText, echo});
     return showInputBox(prompt, shown, defaultText, parent, echo);
 }
@@ -125,7 +131,7 @@ std::optional<QString> customInputBox(const QString& prompt, const QString& titl
     const std::function<std::optional<QString>(const QString& shownTitle)>& show)
 {
     const QString shown = shownTitle(title);
-    if (ScriptedPrompts* script = ScriptedPrompts::active())
+    if (PromptScript* script = PromptScript::active_)
         return script->onInputBox({prompt, shown, Buttons::OkCancel, Icon::None, true, 0, defaultText, Echo::Normal});
     return show(shown);
 }

@@ -1,14 +1,11 @@
 #pragma once
 
-// Message boxes and input boxes. A person gets real dialogs; tests install ScriptedPrompts,
-// which answers in their place and fails the test on a prompt nobody expected.
+// Message boxes and input boxes. A person gets real dialogs; tests install a PromptScript,
+// which answers in their place.
 
 #include <QString>
-#include <QStringList>
-#include <deque>
 #include <functional>
 #include <optional>
-#include <variant>
 #include <vector>
 
 class QWidget;
@@ -42,12 +39,10 @@ std::vector<Answer> answersOf(Buttons buttons);
 // The answer of the default button; the first button when the index is out of range.
 Answer defaultAnswer(Buttons buttons, int defaultButton);
 
-// While an object lives no dialog is shown: queued answers are returned in order and every prompt
-// is recorded. A prompt with no fitting answer queued (none left, an input where a button was
-// queued, or a button the box does not have) is unexpected; it gets the default button or a
-// cancelled input. The destructor fails the running test on unexpected prompts or unused answers.
-// GUI thread only; objects nest, the innermost answers.
-class ScriptedPrompts {
+// A stand-in for the person: while one lives no dialog is shown and it answers every prompt.
+// Stand-ins nest; the innermost answers. GUI thread only. Tests use ScriptedPrompts
+// (platform/ui/scriptedprompts.h), which lives apart so the programs do not link the test framework.
+class PromptScript {
 public:
     struct Asked {
         QString text;
@@ -60,20 +55,12 @@ public:
         Echo echo = Echo::Normal;
     };
 
-    ScriptedPrompts();
-    virtual ~ScriptedPrompts();
-    ScriptedPrompts(const ScriptedPrompts&) = delete;
-    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+    virtual ~PromptScript();
+    PromptScript(const PromptScript&) = delete;
+    PromptScript& operator=(const PromptScript&) = delete;
 
-    void answer(Answer a);
-    void input(std::optional<QString> text);
-
-    const std::vector<Asked>& asked() const;
-
-    // What would fail the test now (unexpected prompts, unused answers); taking them clears them,
-    // for tests of the script itself.
-    QStringList problems() const;
-    QStringList takeProblems();
+protected:
+    PromptScript();
 
 private:
     friend Answer messageBox(const QString&, Buttons, Icon, const QString&, int, QWidget*);
@@ -81,19 +68,11 @@ private:
     friend std::optional<QString> customInputBox(const QString&, const QString&, const QString&,
         const std::function<std::optional<QString>(const QString&)>&);
 
-    // The hook lives with the prompter; the rest of the class is only in the tests' library,
-    // reached through the virtual calls, so the programs do not link the test framework.
-    static ScriptedPrompts* active();
-    static ScriptedPrompts* active_;
-    virtual Answer onMessageBox(Asked asked);
-    virtual std::optional<QString> onInputBox(Asked asked);
+    virtual Answer onMessageBox(Asked asked) = 0;
+    virtual std::optional<QString> onInputBox(Asked asked) = 0;
 
-    using Reply = std::variant<Answer, std::optional<QString>>;
-
-    std::deque<Reply> replies_;
-    std::vector<Asked> asked_;
-    QStringList unexpected_;
-    ScriptedPrompts* previous_;
+    static PromptScript* active_;
+    PromptScript* previous_;
 };
 
 } // namespace platform::ui

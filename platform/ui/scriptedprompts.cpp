@@ -1,4 +1,4 @@
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 
 #include <QTest>
 #include <algorithm>
@@ -14,15 +14,8 @@ QString describe(const ScriptedPrompts::Asked& asked)
 
 } // namespace
 
-ScriptedPrompts::ScriptedPrompts()
-    : previous_(active_)
-{
-    active_ = this;
-}
-
 ScriptedPrompts::~ScriptedPrompts()
 {
-    active_ = previous_;
     const QStringList found = problems();
     if (found.isEmpty())
         return;

@@ -3,7 +3,7 @@
 // and then waits.
 
 #include "engine/frmdownload.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "shared/modsettings.h"
 #include "tests/engine/httpdownloadharness.h"
 #include "tests/support/fakehttpserver.h"

@@ -1,6 +1,6 @@
 #include "engine/downloadforms.h"
 #include "engine/frmdownload.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "shared/modsettings.h"
 #include "tests/support/downloadtesthelpers.h"
 #include "tests/support/fakefrontend.h"

@@ -1,7 +1,7 @@
 #include "engine/frmdownload.h"
 #include "engine/frmserverdata.h"
 #include "engine/parseurl.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"

@@ -1,7 +1,7 @@
 // FTP downloads of the download window against a scripted server: the replies and misbehaviour
 // that real servers do not give on demand.
 
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/utilities.h"
 #include "tests/support/fakeftpserver.h"

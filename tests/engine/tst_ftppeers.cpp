@@ -1,7 +1,7 @@
 // FTP downloads of the download window from real servers on loopback: vsftpd (size in its 150
 // reply) and pyftpdlib (125 without size, merged replies, active connection opened at PORT).
 
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/utilities.h"
 #include "tests/engine/httpdownloadharness.h"

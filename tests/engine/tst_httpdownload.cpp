@@ -2,7 +2,7 @@
 // tinyproxy (proxy with Basic authentication).
 
 #include "engine/httpdownload.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/utilities.h"
 #include "tests/engine/httpdownloadharness.h"

@@ -2,7 +2,7 @@
 // silent, stalled or dropped; and what completion leaves behind.
 
 #include "engine/httpdownload.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skinlabel.h"
 #include "tests/support/downloadtesthelpers.h"
 #include "tests/support/fakehttpserver.h"

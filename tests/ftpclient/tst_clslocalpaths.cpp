@@ -1,6 +1,6 @@
 #include "ftpclient/clslocalpaths.h"
 #include "ftpclient/wildcard.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "tests/support/testenvironment.h"
 

@@ -3,7 +3,7 @@
 #include "ftpclient/siteprofile.h"
 #include "platform/protect/protect.h"
 #include "platform/ui/moviepanel.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "tests/peers/pyftpdlibpeer.h"
 #include "tests/peers/sockspeers.h"

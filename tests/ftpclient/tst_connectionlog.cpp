@@ -3,7 +3,7 @@
 #include "ftpclient/loghousekeeping.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "platform/paths/paths.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "shared/cregister.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"

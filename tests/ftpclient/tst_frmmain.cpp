@@ -2,7 +2,7 @@
 #include "ftpclient/ftpglobals.h"
 #include "ftpclient/ftpskinning.h"
 #include "platform/ui/moviepanel.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skin.h"
 #include "shared/skinning.h"
 #include "shared/tray.h"

@@ -2,7 +2,7 @@
 #include "ftpclient/frmfindfiles.h"
 #include "ftpclient/frmproperties.h"
 #include "ftpclient/localtrash.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "tests/support/openedurls.h"
 #include "tests/support/testenvironment.h"

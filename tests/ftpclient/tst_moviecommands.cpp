@@ -2,7 +2,7 @@
 #include "ftpclient/frmfindfiles.h"
 #include "ftpclient/frmoptions.h"
 #include "platform/ui/moviepanel.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "shared/utilities.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "tests/support/openedurls.h"

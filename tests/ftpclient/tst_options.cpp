@@ -2,7 +2,7 @@
 #include "ftpclient/ftpglobals.h"
 #include "ftpclient/transferrules.h"
 #include "platform/protect/protect.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skin.h"
 #include "shared/startwithsystem.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"

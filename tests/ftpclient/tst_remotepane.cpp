@@ -1,4 +1,4 @@
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "tests/peers/pyftpdlibpeer.h"
 #include "tests/support/testenvironment.h"

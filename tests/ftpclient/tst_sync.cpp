@@ -1,6 +1,6 @@
 #include "ftpclient/syncrules.h"
 #include "platform/ui/moviepanel.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "tests/support/testenvironment.h"
 

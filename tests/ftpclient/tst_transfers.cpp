@@ -2,7 +2,7 @@
 #include "ftpclient/frmremotechangemode.h"
 #include "ftpclient/inputdialog.h"
 #include "ftpclient/transferrules.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skinlabel.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "tests/peers/pyftpdlibpeer.h"

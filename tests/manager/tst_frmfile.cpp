@@ -1,7 +1,7 @@
 #include "engine/downloadforms.h"
 #include "manager/frmfile.h"
 #include "manager/settingsholder.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "shared/modsettings.h"
 #include "tests/support/downloadtesthelpers.h"
 #include "tests/support/fakefrontend.h"

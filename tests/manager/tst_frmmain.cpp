@@ -10,7 +10,9 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/moviepanel.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skin.h"
+#include "shared/cregister.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
 #include "shared/tray.h"
@@ -28,7 +30,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -383,8 +384,12 @@ void MainWindowTest::saveHistoryWritesLanguageAndDropsEmptyFile()
     LangFile = "Deutsch.ini";
     QVERIFY(window.SaveHistory());
     QVERIFY(!QFile::exists(historyPath()));
-    QSettings user(QSettings::UserScope, "Quenmar", "Brisquel");
-    QCOMPARE(user.value("Language/Name").toString(), QString("Deutsch.ini"));
+    // Per user, in our own registry, never in a settings file of the home folder.
+    QCOMPARE(CRegister().REGGetSetting(HKEY_CURRENT_USER, "\\Software\\Quenmar\\Brisquel\\Language\\", "Name"),
+             std::string("Deutsch.ini"));
+    QCOMPARE(CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Brisquel\\Language\\", "Name"),
+             std::string());
+    QVERIFY(!QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Quenmar/Brisquel.conf"));
 }
 
 void MainWindowTest::listsAreSavedSoonAfterTheyChange()

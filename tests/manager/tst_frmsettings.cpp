@@ -7,11 +7,12 @@
 #include "platform/paths/paths.h"
 #include "platform/protect/protect.h"
 #include "platform/registry/registry.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "shared/cregister.h"
 #include "shared/modsettings.h"
 #include "shared/utilities.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/unreadablehive.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -410,11 +411,7 @@ private slots:
         frmSettings w;
         w.show();
         w.txtTimeout->setText("90");
-        // A hive that cannot be read is never written over, so every value fails to store.
-        QFile hive(QString::fromStdString((platform::registryDir() / "LocalMachine.hive").string()));
-        QVERIFY(hive.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        hive.write("\x01 not a hive");
-        hive.close();
+        const UnreadableHive unreadable;
         ScriptedPrompts script;
         script.answer(Answer::Ok);
         if (ok)
@@ -445,11 +442,7 @@ private slots:
     {
         store("ClickCapture", "False");
         frmSettings w;
-        // A hive that cannot be read is never written over.
-        QFile hive(QString::fromStdString((platform::registryDir() / "LocalMachine.hive").string()));
-        QVERIFY(hive.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        hive.write("\x01 not a hive");
-        hive.close();
+        const UnreadableHive unreadable;
         ScriptedPrompts script;
         script.answer(Answer::Ok);
         click(w.chkIE);

@@ -4,7 +4,7 @@
 #include "manager/frmmain.h"
 #include "manager/frmurl.h"
 #include "manager/settingsholder.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "shared/modsettings.h"
 #include "tests/support/downloadtesthelpers.h"
 #include "tests/support/fakefrontend.h"

@@ -4,7 +4,7 @@
 #include "manager/frmzqlocater.h"
 #include "manager/netscapeclicks.h"
 #include "manager/settingsholder.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skin.h"
 #include "platform/winbus/client.h"
 #include "shared/cregister.h"

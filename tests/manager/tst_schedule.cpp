@@ -4,12 +4,13 @@
 #include "manager/schedulearming.h"
 #include "manager/scheduledrun.h"
 #include "platform/paths/paths.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "shared/cregister.h"
 #include "shared/extratimer.h"
 #include "tests/support/downloadtesthelpers.h"
 #include "tests/support/fakefrontend.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/unreadablehive.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -313,12 +314,7 @@ void tst_Schedule::failedStoreIsToldAndKeepsTheWindowOpen()
     makeWindow(QDateTime(monday, QTime(22, 40, 10, 500)));
     schedule_->Load();
     schedule_->RunMode = false;
-    // A hive that cannot be read is never written over, so every value fails to store.
-    QFile hive(QString::fromStdString((platform::registryDir() / "LocalMachine.hive").string()));
-    QVERIFY(hive.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    hive.write("\x01 not a hive");
-    hive.close();
-    const auto removeHive = qScopeGuard([&] { hive.remove(); });
+    const UnreadableHive unreadable;
     ScriptedPrompts prompts;
     prompts.answer(Answer::Ok);
     schedule_->cmdOK_Click();

@@ -2,7 +2,7 @@
 #include "manager/frmmain.h"
 #include "manager/frmurl.h"
 #include "manager/settingsholder.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "shared/cregister.h"
 #include "shared/modsettings.h"
 #include "tests/peers/nginxpeer.h"

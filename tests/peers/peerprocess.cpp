@@ -113,7 +113,6 @@ void PeerProcess::start(const ConfigWriter &writeConfig)
         process_->setWorkingDirectory(dir_.path());
         process_->setProcessChannelMode(QProcess::MergedChannels);
         process_->setStandardOutputFile(filePath("server-output.log"), QIODevice::Append);
-        process_->setStandardInputFile(QProcess::nullDevice());
         // Own process group, so stop() also reaches the server's children; and the server
         // dies with the test even when the test crashes or is killed.
         const pid_t parent = ::getpid();
@@ -131,6 +130,8 @@ void PeerProcess::start(const ConfigWriter &writeConfig)
             process_.reset();
             return;
         }
+        // End of input through our own pipe rather than /dev/null, which a run as root can lose.
+        process_->closeWriteChannel();
         group_ = pid_t(process_->processId());
         if (waitUntilAccepting(port)) {
             port_ = port;

@@ -1,11 +1,14 @@
 #include "platform/paths/paths.h"
+#include "platform/registry/hivedamage.h"
 #include "platform/registry/registry.h"
+#include "platform/textfile/temporaries.h"
 #include "platform/textfile/textcodec.h"
 #include "tests/support/testenvironment.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <chrono>
 #include <fstream>
@@ -209,7 +212,7 @@ private slots:
         QVERIFY(Registry(RegistryRoot::CurrentUser).deleteKey("Software"));
     }
 
-    void brokenHiveIsNeverOverwritten_data()
+    void brokenHiveIsSetAsideAndWritesGoOn_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("not a hive") << QByteArray("Timeout=30\r\n");
@@ -223,18 +226,46 @@ private slots:
             << QByteArray("Quenmar registry hive 1\r\n[Software]\r\n\"a\"=\"1\"\r\n\"A\"=\"2\"\r\n");
         QTest::newRow("text after the value") << QByteArray("Quenmar registry hive 1\r\n[S]\r\n\"a\"=\"1\" x\r\n");
     }
-    void brokenHiveIsNeverOverwritten()
+    // Reads find nothing in a hive that cannot be parsed; the first write keeps it aside whole,
+    // reports it once and goes on with a new hive.
+    void brokenHiveIsSetAsideAndWritesGoOn()
     {
         QFETCH(QByteArray, content);
         writeBytes(hiveFile_, content);
+        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> reports;
+        platform::setHiveDamageReport([&](const auto& hive, const auto& keptAs) { reports.emplace_back(hive, keptAs); });
+        const auto uninstall = qScopeGuard([] { platform::setHiveDamageReport({}); });
+
         Registry registry(hiveFile_);
-        QVERIFY(!registry.setValue("Software", "Timeout", "60"));
-        QVERIFY(!registry.createKey("Other"));
-        QVERIFY(!registry.deleteKey("Software"));
-        QVERIFY(!registry.deleteValue("Software", "Timeout"));
         QCOMPARE(registry.value("Software", "Timeout"), std::nullopt);
         QVERIFY(!registry.keyExists("Software"));
         QCOMPARE(fileBytes(hiveFile_), content);
+        QVERIFY(reports.empty());
+
+        QVERIFY(registry.setValue("Software", "Timeout", "60"));
+        QVERIFY(registry.setValue("Software", "Retries", "3"));
+        QCOMPARE(registry.value("Software", "Timeout"), "60"s);
+        QCOMPARE(registry.value("Software", "Retries"), "3"s);
+        QCOMPARE(reports.size(), std::size_t(1));
+        QCOMPARE(reports[0].first, hiveFile_);
+        const std::filesystem::path keptAs = reports[0].second;
+        QCOMPARE(keptAs.parent_path(), hiveFile_.parent_path());
+        QVERIFY2(keptAs.filename().string().starts_with(hiveFile_.filename().string() + ".damaged-"), keptAs.c_str());
+        QCOMPARE(fileBytes(keptAs), content);
+    }
+
+    void eachDamagedHiveIsKeptUnderItsOwnName()
+    {
+        std::vector<std::filesystem::path> kept;
+        platform::setHiveDamageReport([&](const auto&, const auto& keptAs) { kept.push_back(keptAs); });
+        const auto uninstall = qScopeGuard([] { platform::setHiveDamageReport({}); });
+        for (int i = 0; i < 3; ++i) {
+            writeBytes(hiveFile_, "damaged " + QByteArray::number(i));
+            QVERIFY(Registry(hiveFile_).createKey("Software"));
+        }
+        QCOMPARE(kept.size(), std::size_t(3));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(fileBytes(kept[std::size_t(i)]), "damaged " + QByteArray::number(i));
     }
 
     void hiveWrittenByHandIsRead()
@@ -298,23 +329,20 @@ private slots:
             for (int i = 0; i < 25; ++i)
                 QCOMPARE(registry.value("Threads", raceName(t, i)), raceText(t, i));
         for (const auto& entry : std::filesystem::directory_iterator(hiveFile_.parent_path()))
-            QVERIFY2(!entry.path().filename().string().ends_with(".tmp"), entry.path().c_str());
+            QVERIFY2(!platform::isTemporaryName(entry.path().filename().string()), entry.path().c_str());
     }
 };
 
-int main(int argc, char** argv)
+// Child roles of the concurrency test; they inherit the parent's registry folder.
+std::optional<int> childRole(int argc, char** argv)
 {
-    // Child roles of the concurrency test; they inherit the parent's registry folder.
     if (argc == 3 && std::string_view(argv[1]) == "--writer")
         return runWriter(std::atoi(argv[2]));
     if (argc == 2 && std::string_view(argv[1]) == "--reader")
         return runReader();
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    TestEnvironment environment;
-    QApplication app(argc, argv);
-    TestRegistry tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return std::nullopt;
 }
+
+QUENMAR_TEST_MAIN_WITH_CHILD_ROLES(TestRegistry, childRole)
 
 #include "tst_registry.moc"

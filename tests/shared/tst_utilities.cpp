@@ -1,4 +1,4 @@
-#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompts.h"
 #include "shared/language.h"
 #include "shared/utilities.h"
 #include "tests/support/readwholefile.h"

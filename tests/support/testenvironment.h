@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 // Gives a test its own registry, data and runtime folders so it never touches the real home.
 class TestEnvironment {
 public:
@@ -17,10 +19,21 @@ private:
     QTemporaryDir dir_;
 };
 
+inline std::optional<int> noChildRole(int, char**)
+{
+    return std::nullopt;
+}
+
 // Like QTEST_MAIN, with the environment set up before the application object exists.
-#define QUENMAR_TEST_MAIN(TestObject)                                   \
+#define QUENMAR_TEST_MAIN(TestObject) QUENMAR_TEST_MAIN_WITH_CHILD_ROLES(TestObject, noChildRole)
+
+// The same for a test that starts itself as a child process: childRole(argc, argv) runs first,
+// and when it returns an exit code the process is such a child and ends with it.
+#define QUENMAR_TEST_MAIN_WITH_CHILD_ROLES(TestObject, childRole)      \
     int main(int argc, char **argv)                                     \
     {                                                                   \
+        if (const std::optional<int> childExit = childRole(argc, argv)) \
+            return *childExit;                                          \
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() \
                                        ? QByteArray("offscreen")        \
                                        : qgetenv("QT_QPA_PLATFORM"));   \
