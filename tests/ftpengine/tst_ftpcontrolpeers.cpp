@@ -315,7 +315,7 @@ void tst_FtpControlPeers::linksAndTimesInListings()
     QCOMPARE(events.names(), (QStringList{"nowhere", "plain.txt", "sub", "to plain", "to sub"}));
     QCOMPARE(events.entry("plain.txt")->kind, int(entryFile));
     QCOMPARE(events.entry("sub")->kind, int(entryFolder));
-    for (const QString& link : {"to sub", "to plain", "nowhere"})
+    for (const QString link : {"to sub", "to plain", "nowhere"})
         QVERIFY2(events.entry(link)->kind == entryLink, qPrintable(link));
     QList<FtpFolderItem> items;
     QVERIFY_FTP(ftp.FolderItems("", 0, items));
