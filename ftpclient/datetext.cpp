@@ -3,10 +3,12 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-QString GeneralDateText(const QDateTime& when)
+QString GeneralDateText(const QDateTime& stamp)
 {
-    if (!when.isValid())
+    if (!stamp.isValid())
         return {};
+    // Servers give some times in UTC; the user reads them in the local time.
+    const QDateTime when = stamp.toLocalTime();
     const QLocale locale = QLocale::system();
     const QString date = locale.toString(when.date(), QLocale::ShortFormat);
     if (when.time() == QTime(0, 0))

@@ -5,6 +5,6 @@
 #include <QDateTime>
 #include <QString>
 
-// The system's general date form: the short date, then the time with seconds; the date alone
+// The system's general date form, in local time: the short date, then the time with seconds; the date alone
 // when the time is exactly midnight. "" for an invalid date.
 QString GeneralDateText(const QDateTime& when);

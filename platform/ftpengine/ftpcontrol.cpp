@@ -38,7 +38,8 @@ QDateTime toDateTime(const ListingTime& time)
 {
     if (!time.valid())
         return {};
-    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second));
+    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
+                     time.utc ? Qt::UTC : Qt::LocalTime);
 }
 
 // One call in progress, shared by its caller's stack frame and the completion event, so the

@@ -8,7 +8,9 @@
 #include "platform/ftpengine/localtarget.h"
 #include "platform/ftpengine/namemask.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -56,6 +58,33 @@ ListingDay today()
 std::string fileName(const std::filesystem::path& path)
 {
     return path.filename().string();
+}
+
+// Opens a regular file for reading, with its status. The open does not block, so a pipe or a
+// device given as the file is refused at once instead of holding the worker for ever.
+FileDescriptor openForSending(const std::filesystem::path& local, struct stat& info)
+{
+    FileDescriptor file(::open(local.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid() || ::fstat(file.get(), &info) != 0)
+        throw FtpError(localFileError, "Cannot open " + local.string() + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        throw FtpError(localFileError, "Cannot send " + local.string() + ": it is not a regular file.");
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw FtpError(localFileError, "Cannot open " + local.string() + ": " + std::strerror(errno));
+    return file;
+}
+
+// The number of a 213 reply to SIZE (RFC 3659): the size in bytes, alone.
+std::optional<std::int64_t> sizeOfReply(std::string_view text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -213,10 +242,33 @@ std::vector<ListingEntry> FtpSession::listCurrent(const std::string& mask, const
 {
     bool mlsd = false;
     const std::string listing = receiveListing(settings, allowMlsd, &mlsd);
-    std::vector<ListingEntry> entries = parseListing(listing, mlsd, today());
+    const ListingDay day = today();
+    std::vector<ListingEntry> entries = parseListing(listing, mlsd, day);
+    if (mlsd)
+        learnLinks(entries, settings, day);
     if (!mask.empty())
         std::erase_if(entries, [&](const ListingEntry& entry) { return !matchesMask(entry.name, mask); });
     return entries;
+}
+
+void FtpSession::learnLinks(std::vector<ListingEntry>& mlsdEntries, const TransferSettings& settings, const ListingDay& day)
+{
+    // A server whose MLSD has shown a link as a link types its links itself.
+    mlsdShowsLinks_ = mlsdShowsLinks_
+        || std::any_of(mlsdEntries.begin(), mlsdEntries.end(), [](const ListingEntry& entry) { return entry.kind == entryLink; });
+    if (mlsdShowsLinks_)
+        return;
+    std::string listing;
+    try {
+        bool mlsd = false;
+        listing = receiveListing(settings, false, &mlsd);
+    } catch (const FtpError& error) {
+        if (error.code() != serverRefusedError)
+            throw;
+        host_.logLine("The server refused LIST: links may show as what they lead to.");
+        return;
+    }
+    markLinks(mlsdEntries, listing, day);
 }
 
 std::vector<ListingEntry> FtpSession::folderItems(const std::string& mask, const TransferSettings& settings)
@@ -243,8 +295,14 @@ void FtpSession::downloadFile(const std::string& remote, std::int64_t offset, co
     receiveFile(remote, offset, local, settings);
 }
 
+std::optional<std::int64_t> FtpSession::remoteSize(const std::string& remote)
+{
+    const FtpReply reply = command("SIZE", remote);
+    return reply.code == 213 ? sizeOfReply(reply.firstText()) : std::nullopt;
+}
+
 void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
-                             const TransferSettings& settings)
+                             const TransferSettings& settings, std::optional<std::int64_t> knownSize)
 {
     if (offset < 0)
         throw FtpError(localFileError, "The start offset is negative.");
@@ -260,6 +318,11 @@ void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, con
     }
     LocalTarget target(local, offset);
     ensureType(settings.transferType);
+    // In ASCII the server's byte count is not the one the line ends make, so only binary asks.
+    const bool binary = settings.transferType == transferBinary;
+    std::optional<std::int64_t> size = knownSize;
+    if (!size && binary)
+        size = remoteSize(remote);
     DataChannel channel = prepareData(settings);
     if (offset > 0) {
         const FtpReply reply = command("REST", std::to_string(offset));
@@ -269,8 +332,12 @@ void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, con
     host_.receivingFile(remote);
     setState(engineReceiving);
     const FtpReply opening = startTransfer("RETR", remote);
+    // The opening's figure is the freshest; after REST some servers give what is left instead,
+    // so there it only shows progress.
     const std::optional<std::int64_t> announced = sizeFromOpening(opening.text());
-    const std::int64_t total = announced.value_or(0);
+    if (announced && offset == 0)
+        size = announced;
+    const std::int64_t total = size ? *size : announced.value_or(0);
     std::int64_t done = offset;
     std::int64_t received = 0;
     if (!opening.positiveCompletion()) {
@@ -298,10 +365,12 @@ void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, con
         data.close();
         finishTransfer();
     }
-    // A binary download from the start must bring the size the server announced.
-    if (settings.transferType == transferBinary && offset == 0 && announced && *announced != received)
-        throw FtpError(incompleteTransferError, "The server announced " + std::to_string(*announced) + " bytes but sent "
-                                                    + std::to_string(received) + ".");
+    // A binary download must bring exactly the rest of the file; the temporary file goes then.
+    if (binary && size && *size - offset != received)
+        throw FtpError(incompleteTransferError, "The file has " + std::to_string(*size) + " bytes, but the server sent "
+                                                    + std::to_string(received)
+                                                    + (offset > 0 ? " from offset " + std::to_string(offset) : std::string())
+                                                    + ".");
     target.commit();
     host_.transferProgress(remote, local.string(), std::max(total, done), done);
 }
@@ -316,12 +385,8 @@ void FtpSession::uploadFile(const std::filesystem::path& local, std::int64_t off
 void FtpSession::sendFile(const std::filesystem::path& local, std::int64_t offset, const std::string& remote,
                           bool append, const TransferSettings& settings)
 {
-    FileDescriptor file(::open(local.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (!file.valid() || ::fstat(file.get(), &info) != 0)
-        throw FtpError(localFileError, "Cannot open " + local.string() + ": " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode))
-        throw FtpError(localFileError, "Cannot send " + local.string() + ": it is not a file.");
+    const FileDescriptor file = openForSending(local, info);
     if (offset < 0 || offset > info.st_size)
         throw FtpError(localFileError, "Cannot send " + local.string() + " from offset " + std::to_string(offset) + ": it has "
                                            + std::to_string(info.st_size) + " bytes.");

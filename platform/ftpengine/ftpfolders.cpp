@@ -128,7 +128,7 @@ void FtpSession::walkDown(const std::string& remote, const fs::path& local, cons
             skip("", entry.name, skippedUnsafeName, "Skipped a name with a line break.");
             continue;
         }
-        receiveFile(entry.name, 0, *target, settings);
+        receiveFile(entry.name, 0, *target, settings, entry.size);
     }
     for (const std::string& name : subfolders) {
         const fs::path target = local / name;
@@ -186,8 +186,13 @@ void FtpSession::walkUp(const fs::path& local, const std::string& remote, const 
                 subfolders.push_back(name);
             continue;
         }
-        if (!fs::is_regular_file(entry.status(error)) || !matchesMask(name, mask))
+        if (!matchesMask(name, mask))
             continue;
+        if (!fs::is_regular_file(entry.status(error))) {
+            // A pipe or a device would never end, or block the open itself.
+            skip(entry.path().string(), "", skippedNotAFile, "Skipped " + entry.path().string() + ": it is not a regular file.");
+            continue;
+        }
         if (!ftpCommandLine("STOR", name)) {
             skip(entry.path().string(), "", skippedUnsafeName, "Skipped a name with a line break.");
             continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <unordered_map>
 
 namespace platform::ftpengine {
 
@@ -258,6 +259,7 @@ ListingTime parseMlsdTime(std::string_view text)
     time.hour = smallNumber(text.substr(8, 2));
     time.minute = smallNumber(text.substr(10, 2));
     time.second = smallNumber(text.substr(12, 2));
+    time.utc = true;
     return time;
 }
 
@@ -329,6 +331,38 @@ std::vector<ListingEntry> parseListing(std::string_view data, bool mlsd, const L
             entries.push_back(std::move(*entry));
     }
     return entries;
+}
+
+void markLinks(std::vector<ListingEntry>& mlsdEntries, std::string_view listData, const ListingDay& today)
+{
+    // Only link lines are parsed: a LIST of a big folder costs little more than its scan.
+    std::vector<ListingEntry> links;
+    while (!listData.empty()) {
+        const std::size_t newline = listData.find('\n');
+        const std::string_view line = listData.substr(0, newline);
+        listData = newline == std::string_view::npos ? std::string_view() : listData.substr(newline + 1);
+        if (line.empty() || line.front() != 'l')
+            continue;
+        if (auto entry = parseListLine(line, today); entry && entry->kind == entryLink)
+            links.push_back(std::move(*entry));
+    }
+    if (links.empty())
+        return;
+    std::unordered_map<std::string_view, std::size_t> byName;
+    for (std::size_t i = 0; i < links.size(); ++i)
+        byName.emplace(links[i].name, i);
+    std::vector<bool> seen(links.size());
+    for (ListingEntry& entry : mlsdEntries) {
+        const auto found = byName.find(entry.name);
+        if (found == byName.end())
+            continue;
+        entry.kind = entryLink;
+        entry.linkTarget = links[found->second].linkTarget;
+        seen[found->second] = true;
+    }
+    for (std::size_t i = 0; i < links.size(); ++i)
+        if (!seen[i])
+            mlsdEntries.push_back(std::move(links[i]));
 }
 
 } // namespace platform::ftpengine

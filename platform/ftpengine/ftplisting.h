@@ -13,9 +13,11 @@
 
 namespace platform::ftpengine {
 
-// A date and time as the listing gives it (server time, no zone); year 0 when unknown.
+// A date and time as the listing gives it; year 0 when unknown. LIST shows the server's local
+// time without its zone; MLSD gives UTC.
 struct ListingTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool utc = false;
     bool valid() const { return year > 0; }
     bool operator==(const ListingTime&) const = default;
 };
@@ -42,5 +44,9 @@ std::optional<ListingEntry> parseMlsdLine(std::string_view line);
 // A whole LIST or MLSD reply: entries in the server's order, without ".", ".." and lines that
 // are not entries.
 std::vector<ListingEntry> parseListing(std::string_view data, bool mlsd, const ListingDay& today);
+// Most servers' MLSD shows a link as what it leads to. Marks the MLSD entries that the LIST
+// reply of the same folder shows as links, and adds the links MLSD left out (those leading
+// nowhere), in LIST's order.
+void markLinks(std::vector<ListingEntry>& mlsdEntries, std::string_view listData, const ListingDay& today);
 
 } // namespace platform::ftpengine

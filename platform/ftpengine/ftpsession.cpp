@@ -114,6 +114,7 @@ void FtpSession::connectControl(const LoginSettings& settings)
     awaitingReplies_ = 1;   // the greeting
     currentType_ = -1;
     mlsd_ = false;
+    mlsdShowsLinks_ = false;
     host_.logLine("Connected to " + server_.text() + ".");
 }
 

@@ -142,11 +142,15 @@ private:
     void finishTransfer();
     void ensureType(int transferType);
     std::string receiveListing(const TransferSettings& settings, bool allowMlsd, bool* usedMlsd);
-    // MLSD where the server offers it, unless allowMlsd is false: MLSD shows a link as what it
-    // points to, and the folder walks must see links to leave them alone.
+    // MLSD where the server offers it, with the links learnt from LIST; LIST alone when
+    // allowMlsd is false (the folder walks, which need only to see links to leave them alone).
     std::vector<ListingEntry> listCurrent(const std::string& mask, const TransferSettings& settings, bool allowMlsd = true);
+    void learnLinks(std::vector<ListingEntry>& mlsdEntries, const TransferSettings& settings, const ListingDay& day);
+    // The file's size in bytes by SIZE; nullopt when the server does not say.
+    std::optional<std::int64_t> remoteSize(const std::string& remote);
+    // knownSize: the file's size in bytes when the caller knows it (from a binary listing).
     void receiveFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
-                     const TransferSettings& settings);
+                     const TransferSettings& settings, std::optional<std::int64_t> knownSize = std::nullopt);
     void sendFile(const std::filesystem::path& local, std::int64_t offset, const std::string& remote, bool append,
                   const TransferSettings& settings);
 
@@ -176,6 +180,7 @@ private:
     bool loggedIn_ = false;
     bool ignoreAbort_ = false;   // while going back to where an aborted walk started
     bool mlsd_ = false;
+    bool mlsdShowsLinks_ = false;   // the server's MLSD types links itself ("OS.unix=slink")
     int currentType_ = -1;   // TYPE last set; -1 unknown
     std::atomic<bool> shuttingDown_ {false};
     std::unique_ptr<char[]> buffer_;   // data transfers, allocated once per session

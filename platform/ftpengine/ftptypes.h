@@ -28,6 +28,7 @@ inline constexpr std::uint32_t incompleteTransferError = 0x8004200E;
 inline constexpr std::uint32_t skippedUnsafeName = 0x80042020;   // would not be a safe name here
 inline constexpr std::uint32_t skippedKeptLocalFile = 0x80042021; // LocalFileExists answered keep
 inline constexpr std::uint32_t skippedLink = 0x80042022;          // links are not followed
+inline constexpr std::uint32_t skippedNotAFile = 0x80042023;      // a pipe, a device or a socket
 
 // EngineState values.
 enum EngineStateValue : int {

@@ -84,8 +84,6 @@ private slots:
         auto peer = startPeer({.noMlsd = !mlsd});
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer);
-        if (mlsd)
-            QEXPECT_FAIL("", "The engine's listings show links as what they lead to where the server offers MLSD", Abort);
         QCOMPARE(window->lstRemoteFileList->smallIcon(rowOf(window->lstRemoteFileList, "linkedkeep")), 3);
         deleteRows(*window, {"top", "gone.txt", "linkedkeep"});
         QCOMPARE(treeOf(root_->path()), QStringList({"keep", "keep/kept.txt", "stay.txt"}));

@@ -253,7 +253,6 @@ private slots:
         trigger(window->mnuRemote, "Synchronize Directory");
         qputenv("TZ", zone);
         tzset();
-        QEXPECT_FAIL("", "The engine gives MLSD times without their zone (UTC)", Continue);
         QCOMPARE(fileBytes(localPath("later.txt")), QByteArray("later remote"));
         QCOMPARE(fileBytes(localPath("earlier.txt")), QByteArray("earlier local"));
         (void)prompts.takeProblems();

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace platform::ftpengine;
 
 class tst_FtpControlPeers : public QObject {
@@ -25,6 +27,9 @@ private slots:
     void hostileNamesAreSkipped();
     void dosListing();
     void keepsOrReplacesExistingFile();
+    void linksAndTimesInListings_data();
+    void linksAndTimesInListings();
+    void onlyRegularFilesAreSent();
 
 private:
     void connect(FtpControl& ftp, const PyftpdlibPeer& peer);
@@ -99,6 +104,8 @@ void tst_FtpControlPeers::sessionRoundTrip()
     QVERIFY_FTP(ftp.DownloadFile("data file.bin", 0, local_ + "/copy.bin"));
     QCOMPARE(sha256OfFile(local_ + "/copy.bin"), sha256OfFile(original));
     QCOMPARE(events.lastDone, 3 * 1024 * 1024 + 11);
+    // pyftpdlib's 150 names no size: SIZE gave it.
+    QCOMPARE(events.lastTotal, 3 * 1024 * 1024 + 11);
 
     // Resume a download from a partial copy with REST.
     const QByteArray whole = fileBytes(original);
@@ -276,6 +283,78 @@ void tst_FtpControlPeers::keepsOrReplacesExistingFile()
     QVERIFY(!ftp.DownloadFile("missing.bin", 0, target).ok());
     QCOMPARE(sha256OfFile(target), sha256OfFile(root_ + "/new.bin"));
     QCOMPARE(QDir(local_).entryList(QDir::Files | QDir::Hidden), QStringList{"existing.bin"});
+}
+
+void tst_FtpControlPeers::linksAndTimesInListings_data()
+{
+    QTest::addColumn<bool>("noMlsd");
+    QTest::newRow("MLSD offered") << false;
+    QTest::newRow("LIST only") << true;
+}
+
+void tst_FtpControlPeers::linksAndTimesInListings()
+{
+    QFETCH(bool, noMlsd);
+    const QDateTime stamp(QDate(2021, 6, 1), QTime(12, 34, 56), Qt::UTC);
+    QVERIFY(QDir().mkpath(root_ + "/sub"));
+    QVERIFY(writeFileBytes(root_ + "/plain.txt", "plain"));
+    {
+        QFile plain(root_ + "/plain.txt");
+        QVERIFY(plain.open(QIODevice::ReadWrite) && plain.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(QFile::link("sub", root_ + "/to sub"));
+    QVERIFY(QFile::link("plain.txt", root_ + "/to plain"));
+    QVERIFY(QFile::link("gone", root_ + "/nowhere"));
+    PyftpdlibPeer peer({.root = root_, .user = "tester", .password = "s3cret pass", .noMlsd = noMlsd});
+    QVERIFY_PEER(peer);
+    FtpControl ftp;
+    FtpControlRecorder events(ftp);
+    connect(ftp, peer);
+    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY_FTP(ftp.ListFolder(""));
+    QCOMPARE(events.names(), (QStringList{"nowhere", "plain.txt", "sub", "to plain", "to sub"}));
+    QCOMPARE(events.entry("plain.txt")->kind, int(entryFile));
+    QCOMPARE(events.entry("sub")->kind, int(entryFolder));
+    for (const QString link : {"to sub", "to plain", "nowhere"})
+        QVERIFY2(events.entry(link)->kind == entryLink, qPrintable(link));
+    QList<FtpFolderItem> items;
+    QVERIFY_FTP(ftp.FolderItems("", 0, items));
+    const auto toSub = std::find_if(items.cbegin(), items.cend(), [](const FtpFolderItem& item) { return item.name == "to sub"; });
+    QVERIFY(toSub != items.cend() && toSub->kind == entryLink);
+    // MLSD times are UTC and carry their zone; LIST times are the server's, as it shows them.
+    const QDateTime listed = events.entry("plain.txt")->date;
+    if (noMlsd) {
+        QCOMPARE(listed.timeSpec(), Qt::LocalTime);
+    } else {
+        QCOMPARE(listed.timeSpec(), Qt::UTC);
+        QCOMPARE(listed, stamp);
+    }
+}
+
+void tst_FtpControlPeers::onlyRegularFilesAreSent()
+{
+    // A pipe would block its open for ever, a device would never end: both are refused at once.
+    const QString tree = dir_->filePath("tree");
+    QVERIFY(QDir().mkpath(tree));
+    QVERIFY(writeFileBytes(tree + "/a.txt", "a"));
+    QCOMPARE(::mkfifo(QFile::encodeName(tree + "/pipe.txt").constData(), 0600), 0);
+    PyftpdlibPeer peer({.root = root_, .user = "tester", .password = "s3cret pass"});
+    QVERIFY_PEER(peer);
+    FtpControl ftp;
+    FtpControlRecorder events(ftp);
+    connect(ftp, peer);
+    QVERIFY_FTP(ftp.OpenSession());
+    for (const QString& local : {tree + "/pipe.txt", QStringLiteral("/dev/zero")}) {
+        const FtpResult result = ftp.UploadFile(local, 0, "sent.bin", false);
+        QCOMPARE(result.code, localFileError);
+        QCOMPARE(result.description, "Cannot send " + local + ": it is not a regular file.");
+    }
+    QVERIFY(!QFileInfo::exists(root_ + "/sent.bin"));
+    QVERIFY_FTP(ftp.UploadFolder(tree + "/*.txt", "/up", true, false));
+    QCOMPARE(QDir(root_ + "/up").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"a.txt"});
+    QCOMPARE(events.skipped.size(), size_t(1));
+    QCOMPARE(events.skipped[0].reason, int(skippedNotAFile));
+    QVERIFY(events.log.contains("Skipped " + tree + "/pipe.txt: it is not a regular file."));
 }
 
 QUENMAR_TEST_MAIN(tst_FtpControlPeers)

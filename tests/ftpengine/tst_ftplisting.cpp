@@ -10,13 +10,14 @@ using namespace platform::ftpengine;
 
 namespace {
 
-// "kind|name|size|yyyy-mm-dd hh:mm:ss|link target", or "" for no entry.
+// "kind|name|size|yyyy-mm-dd hh:mm:ss|link target", the time followed by " UTC" when it is, or
+// "" for no entry.
 QString describe(const std::optional<ListingEntry>& entry)
 {
     if (!entry)
         return {};
     const ListingTime& t = entry->time;
-    return QStringLiteral("%1|%2|%3|%4-%5-%6 %7:%8:%9|%10")
+    return QStringLiteral("%1|%2|%3|%4-%5-%6 %7:%8:%9%10|%11")
         .arg(entry->kind)
         .arg(QString::fromStdString(entry->name))
         .arg(entry->size)
@@ -26,6 +27,7 @@ QString describe(const std::optional<ListingEntry>& entry)
         .arg(t.hour, 2, 10, QChar('0'))
         .arg(t.minute, 2, 10, QChar('0'))
         .arg(t.second, 2, 10, QChar('0'))
+        .arg(t.utc ? QStringLiteral(" UTC") : QString())
         .arg(QString::fromStdString(entry->linkTarget));
 }
 
@@ -42,6 +44,7 @@ private slots:
     void mlsdLines_data();
     void mlsdLines();
     void wholeListingLeavesOutFolderAndParent();
+    void linksLearntFromList();
     void masks_data();
     void masks();
 };
@@ -103,10 +106,14 @@ void tst_FtpListing::mlsdLines_data()
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("entry");
     QTest::newRow("file") << QByteArray("type=file;size=1234;modify=20200115103000; notes.txt")
-                          << "0|notes.txt|1234|2020-01-15 10:30:00|";
-    QTest::newRow("folder") << QByteArray("type=dir;modify=20200101000000;perm=el; sub dir") << "1|sub dir|0|2020-01-01 00:00:00|";
-    QTest::newRow("fraction of seconds") << QByteArray("modify=20200101000001.123;type=file;size=9; f") << "0|f|9|2020-01-01 00:00:01|";
+                          << "0|notes.txt|1234|2020-01-15 10:30:00 UTC|";
+    QTest::newRow("folder") << QByteArray("type=dir;modify=20200101000000;perm=el; sub dir")
+                            << "1|sub dir|0|2020-01-01 00:00:00 UTC|";
+    QTest::newRow("fraction of seconds") << QByteArray("modify=20200101000001.123;type=file;size=9; f")
+                                         << "0|f|9|2020-01-01 00:00:01 UTC|";
     QTest::newRow("link") << QByteArray("type=OS.unix=slink:/x;size=1; ln") << "2|ln|1|0000-00-00 00:00:00|";
+    QTest::newRow("symlink type") << QByteArray("type=OS.unix=symlink;modify=20210315000000; sl")
+                                  << "2|sl|0|2021-03-15 00:00:00 UTC|";
     QTest::newRow("fact case") << QByteArray("Type=File;Size=5; Mixed Case.txt") << "0|Mixed Case.txt|5|0000-00-00 00:00:00|";
     QTest::newRow("folder itself") << QByteArray("type=cdir;modify=20200101000000; /pub") << "";
     QTest::newRow("parent") << QByteArray("type=pdir; ..") << "";
@@ -133,6 +140,31 @@ void tst_FtpListing::wholeListingLeavesOutFolderAndParent()
     QCOMPARE(entries[1].size, 2);
     const std::string dos = "01-15-20  03:04PM       <DIR>          .\r\n01-15-20  03:04PM       <DIR>          ..\r\n";
     QVERIFY(parseListing(dos, false, today).empty());
+}
+
+void tst_FtpListing::linksLearntFromList()
+{
+    // MLSD follows the links; LIST of the same folder shows them, one leading nowhere that
+    // MLSD left out, and a file whose name only looks like a link line.
+    std::vector<ListingEntry> entries = parseListing("type=file;size=5;modify=20200101000000; plain\r\n"
+                                                     "type=dir;modify=20200101000000; to dir\r\n"
+                                                     "type=file;size=5;modify=20200101000000; to plain\r\n"
+                                                     "type=dir;modify=20200101000000; l\r\n",
+                                                     true, today);
+    markLinks(entries,
+              "total 0\r\n"
+              "-rw-r--r-- 1 u g 5 Jan  1  2020 plain\r\n"
+              "lrwxrwxrwx 1 u g 3 Jan  1  2020 to dir -> sub\r\n"
+              "lrwxrwxrwx 1 u g 5 Jan  1  2020 to plain -> plain\r\n"
+              "drwxr-xr-x 2 u g 4096 Jan  1  2020 l\r\n"
+              "lrwxrwxrwx 1 u g 4 Jan  1  2020 nowhere -> gone",
+              today);
+    QStringList described;
+    for (const ListingEntry& entry : entries)
+        described << describe(entry);
+    QCOMPARE(described, QStringList({"0|plain|5|2020-01-01 00:00:00 UTC|", "2|to dir|0|2020-01-01 00:00:00 UTC|sub",
+                                     "2|to plain|5|2020-01-01 00:00:00 UTC|plain", "1|l|0|2020-01-01 00:00:00 UTC|",
+                                     "2|nowhere|4|2020-01-01 00:00:00|gone"}));
 }
 
 void tst_FtpListing::masks_data()

@@ -3,6 +3,7 @@
 
 #include "platform/ftpengine/ftpsession.h"
 #include "tests/ftpengine/scriptedftpserver.h"
+#include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
 
 #include <QTemporaryDir>
@@ -17,7 +18,11 @@ public:
     void stateChanged(int state) override { states.push_back(state); }
     void logLine(const std::string& line) override { log.push_back(line); }
     void serverFolderChanged(const std::string&) override {}
-    void transferProgress(const std::string&, const std::string&, std::int64_t, std::int64_t) override {}
+    void transferProgress(const std::string&, const std::string&, std::int64_t total, std::int64_t done) override
+    {
+        lastTotal = total;
+        lastDone = done;
+    }
     void listingEntries(std::vector<ListingEntry> entries) override
     {
         for (ListingEntry& entry : entries)
@@ -48,6 +53,8 @@ public:
     std::vector<int> states;
     std::vector<std::string> log;
     std::vector<ListingEntry> listed;
+    std::int64_t lastTotal = -1;
+    std::int64_t lastDone = -1;
     int disconnects = 0;
     int accountQuestions = 0;
     std::string account;
@@ -91,6 +98,8 @@ private slots:
     void lineBreakInNameIsNotSent();
     void replyLineThatNeverEnds();
     void dataThatStopsTimesOut();
+    void downloadSizeFromSize_data();
+    void downloadSizeFromSize();
 };
 
 void tst_FtpSessionScripted::accountQuestion()
@@ -244,6 +253,8 @@ void tst_FtpSessionScripted::dataThatStopsTimesOut()
         c.login();
         c.expect();   // TYPE I
         c.send("200 Binary\r\n");
+        c.expect();   // SIZE
+        c.send("550 Not here\r\n");
         const int data = c.offerPassive();
         c.expect();   // RETR
         c.send("150 Opening (100 bytes)\r\n");
@@ -257,6 +268,55 @@ void tst_FtpSessionScripted::dataThatStopsTimesOut()
     QCOMPARE(outcome.code, timeoutError);
     QVERIFY(!QFile::exists(dir.filePath("stalled.bin")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+void tst_FtpSessionScripted::downloadSizeFromSize_data()
+{
+    // The server's 150 names no size and ends with 226 after ten bytes.
+    QTest::addColumn<QString>("sizeReply");
+    QTest::addColumn<quint32>("code");
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("short transfer") << "213 100" << quint32(incompleteTransferError) << qint64(100);
+    QTest::newRow("whole file") << "213 10" << 0u << qint64(10);
+    QTest::newRow("SIZE refused") << "500 Unknown command" << 0u << qint64(10);
+}
+
+void tst_FtpSessionScripted::downloadSizeFromSize()
+{
+    QFETCH(QString, sizeReply);
+    QFETCH(quint32, code);
+    QFETCH(qint64, total);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("file.bin");
+    QVERIFY(writeFileBytes(path, "the old file"));
+    Fixture f([reply = sizeReply.toStdString()](ScriptedFtpServer::Conversation& c) {
+        c.login();
+        c.expect();   // TYPE I
+        c.send("200 Binary\r\n");
+        if (c.expect() != "SIZE file.bin")
+            return;
+        c.send(reply + "\r\n");
+        const int data = c.offerPassive();
+        c.expect();   // RETR
+        c.send("150 Opening data connection\r\n");
+        ::send(data, "0123456789", 10, MSG_NOSIGNAL);
+        ::close(data);
+        c.send("226 Transfer complete\r\n");
+        c.waitForClose();
+    });
+    QCOMPARE(f.open().code, 0u);
+    const CallOutcome outcome = f.call([&] { f.session.downloadFile("file.bin", 0, path.toStdString(), {}); });
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(f.host.lastTotal, total);
+    if (code == 0) {
+        QCOMPARE(fileBytes(path), QByteArray("0123456789"));
+    } else {
+        QCOMPARE(outcome.description, std::string("The file has 100 bytes, but the server sent 10."));
+        // A failed replacement keeps the old file and leaves nothing beside it.
+        QCOMPARE(fileBytes(path), QByteArray("the old file"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+    QVERIFY(f.session.connected());
 }
 
 QUENMAR_TEST_MAIN(tst_FtpSessionScripted)
