@@ -53,8 +53,6 @@ protected:
     void setListenAddress(const QHostAddress &address) { listenAddress_ = address; }
     // Stops start() from running the program; for options a server cannot take.
     void refuse(const QString &why) { error_ = why; }
-    // The loopback address the server listens on, set before start(); 127.0.0.1 unless told.
-    void listenOn(const QHostAddress &address) { address_ = address; }
     QString filePath(const QString &name) const { return dir_.filePath(name); }
     // Writes a file of the work folder; a failure becomes the peer's error.
     bool writeFile(const QString &name, const QByteArray &content);
