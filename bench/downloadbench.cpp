@@ -112,7 +112,7 @@ std::optional<QString> failure(frmDownload& window, const platform::ui::Scripted
 {
     if (prompts.asked().size() > expectedPrompts)
         return prompts.asked().back().text;
-    if (window.phase() == engine::DownloadPhase::Failed || window.http().segmentRefused())
+    if (window.phase() == engine::DownloadPhase::Failed)
         return front.status();
     if (!window.isDownloadRunning())
         return QStringLiteral("the download window closed: ") + front.status();

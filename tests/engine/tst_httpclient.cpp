@@ -198,10 +198,11 @@ void tst_HttpClient::closingServerIsGivenUp()
             {"Content-Range: bytes 0-" + QByteArray::number(size - 1) + '/' + QByteArray::number(size)}));
     });
     aimAt(server.url("f.bin"));
+    Retries = 2;
     http_->start({});
-    QTRY_VERIFY_WITH_TIMEOUT(host_->log.contains("status The server keeps closing the connection"), waitLimit);
-    QCOMPARE(server.requests.size(), 1 + engine::ReconnectRule::maxClosesWithoutProgress);
-    QVERIFY(http_->segmentRefused());
+    QTRY_COMPARE_WITH_TIMEOUT(host_->failure, QStringLiteral("The server keeps closing the connection"), waitLimit);
+    // The probe, the first request and one more for each retry.
+    QCOMPARE(server.requests.size(), 1 + 1 + Retries);
     QVERIFY(!http_->reconnectPending(0));
     QVERIFY(!host_->complete);
 }

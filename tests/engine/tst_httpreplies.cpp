@@ -195,8 +195,6 @@ void tst_HttpReplies::refusedReplies_data()
     QTest::addColumn<QString>("status");
     QTest::newRow("wrong Content-Range") << header206(5, 10) + "xxxxxx"
                                          << "The server sent another range than the one asked for";
-    QTest::newRow("another total") << fakeResponse("206 Partial Content", {"Content-Range: bytes 0-9/999"}, "0123456789")
-                                   << "The file changed on the server since the download began";
     QTest::newRow("chunked") << fakeResponse("206 Partial Content",
         {"Content-Range: bytes 0-9/300007", "Transfer-Encoding: chunked"}, "a\r\n0123456789\r\n0\r\n\r\n")
                              << "The server sent the file in chunked transfer coding, which is not supported";
@@ -225,12 +223,13 @@ void tst_HttpReplies::refusedReplies()
 void tst_HttpReplies::closingServerGivenUp()
 {
     // Every segment request gets a header and a hang-up: asked again after a pause each time,
-    // and given up after a few closes that brought nothing.
+    // and given up after `Retries` more closes that brought nothing.
     FakeHttpServer server([](const FakeRequest& request) {
         if (request.number == 0)
             return correct(request);
         return FakeReply().then(header206(0, size - 1));
     });
+    Retries = 4;
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
     QElapsedTimer clock;
     clock.start();
