@@ -5,7 +5,7 @@
 #include "manager/ieCapClicks.h"
 #include "manager/settingsholder.h"
 #include "manager/settingslists.h"
-#include "manager/startwithsystem.h"
+#include "shared/startwithsystem.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/skin.h"

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libsodium-dev
-  xvfb xauth x11-apps imagemagick xdg-user-dirs
+  xvfb xauth x11-apps imagemagick xdg-user-dirs xdotool
   nginx-light python3 python3-pyftpdlib vsftpd tinyproxy microsocks dante-server
   curl wget aria2 lftp
   libglib2.0-bin

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the download manager on a virtual X display, with a few sample rows in its lists, and
-# saves a picture of the screen in build/screenshots/ (BUILD_DIR overrides "build").
+# saves a picture of the screen in build/screenshots/ (BUILD_DIR overrides "build"); then draws
+# the settings window and the FTP client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/xvfb.sh
@@ -53,3 +54,5 @@ echo "Saved $shots/main-window.png"
 
 # The settings window, one picture per tab.
 scripts/screenshot-settings.sh
+# The FTP client's main window, connected to a server on loopback.
+scripts/screenshot-ftpclient.sh

@@ -128,10 +128,7 @@ Converted<QString> toText(const QString& stored)
 
 Converted<QString> toClearPassword(const QString& stored)
 {
-    const std::string text = stored.toStdString();
-    if (!platform::protect::isSealed(text))
-        return {stored};
-    if (const auto clear = platform::protect::open(text))
+    if (const auto clear = platform::protect::openStored(stored.toStdString()))
         return {QString::fromStdString(*clear)};
     return {std::nullopt, sealedUnreadable};
 }

@@ -83,4 +83,11 @@ std::optional<std::string> open(std::string_view text)
     return clear;
 }
 
+std::optional<std::string> openStored(std::string_view stored)
+{
+    if (!isSealed(stored))
+        return std::string(stored);
+    return open(stored);
+}
+
 } // namespace platform::protect

@@ -28,4 +28,8 @@ std::optional<std::string> seal(std::string_view clear);
 // nullopt when not sealed, damaged, or sealed with another key; never the sealed bytes.
 std::optional<std::string> open(std::string_view text);
 
+// A stored secret as its reader needs it: sealed text opened, any other text taken as the older
+// clear form it is. nullopt only for sealed text that cannot be opened.
+std::optional<std::string> openStored(std::string_view stored);
+
 } // namespace platform::protect

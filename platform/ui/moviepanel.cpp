@@ -93,7 +93,7 @@ protected:
         painter.setFont(QWidget::font());
         painter.setPen(withAlpha(ink, connected ? 255 : 170));
         painter.drawText(QRectF(lamp.right() + 6, 0, band.width(), band.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         connected ? tr("Downloading") : tr("Idle"));
+                         panel_.indicatorText(connected));
     }
 
 private:
@@ -138,6 +138,14 @@ void MoviePanel::SetVariable(const QString& name, const QString& value)
 QString MoviePanel::GetVariable(const QString& name) const
 {
     return variables_.value(name);
+}
+
+void MoviePanel::setConnectedTexts(const QString& on, const QString& off)
+{
+    connectedText_ = on;
+    idleText_ = off;
+    if (titleBand_)
+        titleBand_->update();
 }
 
 void MoviePanel::setTitleBand(const QRect& area, const QString& dragCommand)

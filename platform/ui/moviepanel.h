@@ -22,7 +22,7 @@ class MoviePanel : public QWidget {
     Q_OBJECT
 public:
     static inline const QString programVariable = QStringLiteral("_root.Program");
-    // "1" while a transfer runs.
+    // "1" while a transfer runs (the download manager) or a server is connected (the FTP client).
     static inline const QString connectedVariable = QStringLiteral("_root.Connected");
 
     // Button: an ordinary push button, drawn by the skin. Flat: a small text button drawn by the panel.
@@ -43,6 +43,9 @@ public:
     // "" for a variable never set.
     QString GetVariable(const QString& name) const;
 
+    // What the title band's indicator says while connectedVariable is "1" and otherwise.
+    void setConnectedTexts(const QString& on, const QString& off);
+
     // The band at the top: the window's title, the program variable and the transfer indicator.
     // Pressing the left button on it sends dragCommand.
     void setTitleBand(const QRect& area, const QString& dragCommand);
@@ -58,6 +61,8 @@ public:
     QWidget* control(const QString& command) const;
     // Every command a control of the panel sends, in the order they were added.
     QStringList commands() const;
+    // The indicator's text for the connected state given.
+    QString indicatorText(bool connected) const { return connected ? connectedText_ : idleText_; }
 
 signals:
     void FSCommand(const QString& command, const QString& args);
@@ -91,6 +96,8 @@ private:
     QString aboutHeading_;
     QString aboutText_;
     bool aboutShown_ = false;
+    QString connectedText_ = tr("Downloading");
+    QString idleText_ = tr("Idle");
 };
 
 } // namespace platform::ui

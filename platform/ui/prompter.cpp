@@ -58,10 +58,11 @@ Answer showMessageBox(const QString& text, Buttons buttons, Icon icon, const QSt
 }
 
 std::optional<QString> showInputBox(const QString& prompt, const QString& title, const QString& defaultText,
-    QWidget* parent)
+    QWidget* parent, Echo echo)
 {
     QInputDialog dialog(parent);
     dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(echo == Echo::Password ? QLineEdit::Password : QLineEdit::Normal);
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
@@ -112,12 +113,21 @@ Answer messageBox(const QString& text, Buttons buttons, Icon icon, const QString
 }
 
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText,
-    QWidget* parent)
+    QWidget* parent, Echo echo)
 {
     const QString shown = shownTitle(title);
     if (ScriptedPrompts* script = ScriptedPrompts::active())
-        return script->onInputBox({prompt, shown, Buttons::OkCancel, Icon::None, true, 0, defaultText});
-    return showInputBox(prompt, shown, defaultText, parent);
+        return script->onInputBox({prompt, shown, Buttons::OkCancel, Icon::None, true, 0, defaultText, echo});
+    return showInputBox(prompt, shown, defaultText, parent, echo);
+}
+
+std::optional<QString> customInputBox(const QString& prompt, const QString& title, const QString& defaultText,
+    const std::function<std::optional<QString>(const QString& shownTitle)>& show)
+{
+    const QString shown = shownTitle(title);
+    if (ScriptedPrompts* script = ScriptedPrompts::active())
+        return script->onInputBox({prompt, shown, Buttons::OkCancel, Icon::None, true, 0, defaultText, Echo::Normal});
+    return show(shown);
 }
 
 } // namespace platform::ui

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -23,9 +24,17 @@ enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 Answer messageBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
     const QString& title = {}, int defaultButton = 0, QWidget* parent = nullptr);
 
+// How an input box shows what is typed: as it is, or as "*" for a password.
+enum class Echo { Normal, Password };
+
 // nullopt when cancelled.
 std::optional<QString> inputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
-    QWidget* parent = nullptr);
+    QWidget* parent = nullptr, Echo echo = Echo::Normal);
+
+// An input box that a person sees as a window of the program's own: show gets the title as shown
+// and returns the text, nullopt when cancelled. Scripts answer it like inputBox.
+std::optional<QString> customInputBox(const QString& prompt, const QString& title, const QString& defaultText,
+    const std::function<std::optional<QString>(const QString& shownTitle)>& show);
 
 // The answers a box offers, in the order they are shown.
 std::vector<Answer> answersOf(Buttons buttons);
@@ -48,6 +57,7 @@ public:
         bool isInput;
         int defaultButton;
         QString defaultText;
+        Echo echo = Echo::Normal;
     };
 
     ScriptedPrompts();
@@ -67,7 +77,9 @@ public:
 
 private:
     friend Answer messageBox(const QString&, Buttons, Icon, const QString&, int, QWidget*);
-    friend std::optional<QString> inputBox(const QString&, const QString&, const QString&, QWidget*);
+    friend std::optional<QString> inputBox(const QString&, const QString&, const QString&, QWidget*, Echo);
+    friend std::optional<QString> customInputBox(const QString&, const QString&, const QString&,
+        const std::function<std::optional<QString>(const QString&)>&);
 
     // The hook lives with the prompter; the rest of the class is only in the tests' library,
     // reached through the virtual calls, so the programs do not link the test framework.

@@ -3,7 +3,7 @@
 #include "manager/frmsettings.h"
 #include "manager/ieCapClicks.h"
 #include "manager/settingsholder.h"
-#include "manager/startwithsystem.h"
+#include "shared/startwithsystem.h"
 #include "platform/paths/paths.h"
 #include "platform/protect/protect.h"
 #include "platform/registry/registry.h"

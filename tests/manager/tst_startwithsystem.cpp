@@ -1,5 +1,5 @@
 #include "manager/ieCapClicks.h"
-#include "manager/startwithsystem.h"
+#include "shared/startwithsystem.h"
 #include "platform/registry/registry.h"
 #include "shared/cregister.h"
 #include "tests/support/readwholefile.h"

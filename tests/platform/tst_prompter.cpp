@@ -45,6 +45,26 @@ class TestPrompter : public QObject {
 private slots:
     void initTestCase() { QCoreApplication::setApplicationName("Brisquel"); }
 
+    void customInputBoxShowsTheProgramsWindow()
+    {
+        QString shownTitle;
+        const auto show = [&](const QString& title) {
+            shownTitle = title;
+            return std::optional<QString>("from the window");
+        };
+        QCOMPARE(customInputBox("Name?", {}, "x", show), std::optional<QString>("from the window"));
+        QCOMPARE(shownTitle, QString("Brisquel"));
+
+        ScriptedPrompts script;
+        script.input(QString("scripted"));
+        shownTitle.clear();
+        QCOMPARE(customInputBox("Name?", "Caption", "x", show), std::optional<QString>("scripted"));
+        QVERIFY(shownTitle.isEmpty());
+        QCOMPARE(script.asked().front().title, "Caption");
+        QCOMPARE(script.asked().front().defaultText, "x");
+        QVERIFY(script.asked().front().isInput);
+    }
+
     void scriptedAnswersInOrder()
     {
         ScriptedPrompts script;
@@ -208,6 +228,17 @@ private slots:
         const auto cancelled = whileModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); },
             [] { return inputBox("Command:"); });
         QCOMPARE(cancelled, std::nullopt);
+
+        const auto secret = whileModal(
+            [](QWidget* modal) {
+                auto* dialog = qobject_cast<QInputDialog*>(modal);
+                QVERIFY(dialog);
+                QCOMPARE(dialog->textEchoMode(), QLineEdit::Password);
+                dialog->setTextValue("pw");
+                dialog->accept();
+            },
+            [] { return inputBox("Password:", {}, {}, nullptr, Echo::Password); });
+        QCOMPARE(secret, std::optional<QString>("pw"));
     }
 };
 

@@ -115,6 +115,16 @@ private slots:
         QCOMPARE(protect::open(text.toStdString()), std::nullopt);
     }
 
+    void storedSecretIsOpenedOrTakenAsItStands()
+    {
+        QCOMPARE(protect::openStored("clear old password"), std::optional<std::string>("clear old password"));
+        QCOMPARE(protect::openStored(""), std::optional<std::string>(""));
+        const auto sealed = protect::seal("secret");
+        QVERIFY(sealed);
+        QCOMPARE(protect::openStored(*sealed), std::optional<std::string>("secret"));
+        QCOMPARE(protect::openStored(std::string(protect::sealedPrefix) + "AAAA"), std::nullopt);
+    }
+
     void foreignKeyOpensToNothing()
     {
         const auto sealed = protect::seal("password");

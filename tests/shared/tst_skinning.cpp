@@ -84,6 +84,13 @@ private slots:
         QVERIFY(platform::ui::Skin::appliedElement(window.findChild<QWidget*>("broken")).isEmpty());
         QVERIFY(platform::ui::Skin::appliedElement(window.findChild<QWidget*>("lblPlain")).isEmpty());
 
+        // A main window's SkinForm leaves status bars alone.
+        RecordingSkin form;
+        QVERIFY(form.loadSkin(file.fileName()));
+        SkinFormControls(&window, form);
+        QCOMPARE(form.applied, (QStringList{"cmdOK=Button", "lblStatus=Label", "fraOptions=Frame", "chkAll=checkBox",
+                                           "optOne=radioBox", "tabMain=Tab", "tabStrip=Tab"}));
+
         RecordingSkin empty;
         QWidget bare;
         new QLineEdit(&bare);

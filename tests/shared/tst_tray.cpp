@@ -1,6 +1,6 @@
 #include "shared/clstrayicon.h"
 #include "shared/tray.h"
-#include "tests/shared/recordingtraybackend.h"
+#include "tests/support/recordingtraybackend.h"
 #include "tests/support/testenvironment.h"
 
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "manager/startwithsystem.h"
+#include "shared/startwithsystem.h"
 
 #include "platform/paths/paths.h"
 #include "platform/textfile/atomicfile.h"

@@ -1,0 +1,93 @@
+#include "ftpclient/connectionlog.h"
+
+#include "ftpclient/ftpsettings.h"
+#include "platform/paths/paths.h"
+#include "platform/textfile/filedescriptor.h"
+#include "platform/ui/prompter.h"
+
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <system_error>
+
+namespace {
+
+const QString defaultLogName = QStringLiteral("FTP");
+
+std::error_code appendRecord(const std::filesystem::path& file, const QByteArray& record)
+{
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error)
+        return error;
+    platform::FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    if (!fd.valid())
+        return {errno, std::generic_category()};
+    if (!platform::writeAll(fd.get(), std::string_view(record.constData(), record.size())))
+        return {errno, std::generic_category()};
+    if (!fd.close())
+        return {errno, std::generic_category()};
+    return {};
+}
+
+} // namespace
+
+QString LogLineOf(const QString& message)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    static const QRegularExpression passCommand(QStringLiteral("(?<![A-Za-z0-9_])PASS "),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QString line = message;
+    line.replace(lineBreak, QStringLiteral(" "));
+    const QRegularExpressionMatch pass = passCommand.match(line);
+    if (pass.hasMatch())
+        line = line.left(pass.capturedEnd()) + QStringLiteral("****");
+    return line;
+}
+
+QByteArray LogRecord(const QDateTime& when, const QString& line)
+{
+    const QString stamp = when.time() == QTime(0, 0) ? when.toString(QStringLiteral("yyyy-MM-dd"))
+                                                     : when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return (u'#' + stamp + QStringLiteral("#,\"") + line + QStringLiteral("\"\r\n")).toUtf8();
+}
+
+QString LogBaseName(const QString& logFileName)
+{
+    QString name = logFileName;
+    name.replace(u'\\', u'/');
+    name = name.mid(name.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    if (!platform::isSafeName(name.toStdString()))
+        return defaultLogName;
+    return name;
+}
+
+std::filesystem::path LogFolder()
+{
+    return platform::dataDir() / "log";
+}
+
+std::filesystem::path LogFilePath()
+{
+    const QString base = LogBaseName(ReadFtpSetting("LOG FILE NAME", QStringLiteral("FTP.LOG")));
+    return LogFolder() / (base + QStringLiteral(".log")).toStdString();
+}
+
+bool LogFileWriter::write(const QString& line)
+{
+    const std::error_code error = appendRecord(LogFilePath(), LogRecord(QDateTime::currentDateTime(), line));
+    if (!error) {
+        failureShown_ = false;
+        return true;
+    }
+    if (!failureShown_) {
+        failureShown_ = true;
+        platform::ui::messageBox(QString::fromStdString(error.message()), platform::ui::Buttons::Ok,
+                                 platform::ui::Icon::Critical);
+    }
+    return false;
+}

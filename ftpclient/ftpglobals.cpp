@@ -1,0 +1,4 @@
+#include "ftpclient/ftpglobals.h"
+
+QStringList AutoTypes;
+QString FtpLanguageFile;

@@ -1,0 +1,14 @@
+#pragma once
+
+// Absolute remote paths as the server names its folders: "/" separated, "/" the root.
+
+#include <QString>
+
+// folder/name; name alone when it is absolute already.
+QString JoinRemotePath(const QString& folder, const QString& name);
+// The folder that holds path: "/a" for "/a/b", "/" for "/a" and for "/".
+QString RemoteParentPath(const QString& path);
+// Whether path is folder itself or lies below it.
+bool IsInsideRemoteFolder(const QString& path, const QString& folder);
+// Two paths of one folder, a trailing "/" aside.
+bool SameRemoteFolder(const QString& a, const QString& b);

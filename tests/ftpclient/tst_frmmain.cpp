@@ -1,0 +1,348 @@
+#include "ftpclient/connectionlog.h"
+#include "ftpclient/ftpglobals.h"
+#include "ftpclient/ftpskinning.h"
+#include "platform/ui/moviepanel.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/skin.h"
+#include "shared/skinning.h"
+#include "shared/tray.h"
+#include "shared/utilities.h"
+#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/peers/testfiles.h"
+#include "tests/support/testenvironment.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QtTest>
+
+using platform::ui::Answer;
+using platform::ui::MoviePanel;
+using platform::ui::ScriptedPrompts;
+
+namespace {
+
+QString logFile()
+{
+    return QString::fromStdString(LogFilePath().string());
+}
+
+
+// Records each element applied, in order.
+class RecordingSkin : public platform::ui::Skin {
+public:
+    QStringList applied;
+    bool applySkin(QWidget* target, const QString& element) override
+    {
+        applied << target->objectName() + '=' + element;
+        return true;
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    RecordingTrayBackend::Log trayLog_;
+
+private slots:
+    void init()
+    {
+        trayLog_ = {};
+        for (const char* name : {"Auto Mode Types", "Language", "DELETE LOG ON STARTUP", "LOG FILE NAME"})
+            forgetFtpSetting(name);
+    }
+
+    void startUp()
+    {
+        TestHome home;
+        writeTestFile(home.folder() + "notes.txt", "12345");
+        QVERIFY(QDir().mkdir(home.folder() + "Docs"));
+        writeTestFile(logFile(), "old log");
+
+        auto window = loadedWindow(trayLog_);
+        QCOMPARE(window->windowTitle(), QString("Brisquel"));
+        QCOMPARE(QCoreApplication::applicationName(), QString("Brisquel"));
+        QCOMPARE(window->Flash->geometry(), QRect(0, -22, 630, 590));
+        QCOMPARE(window->centralWidget()->size(), QSize(630, 568));
+        QCOMPARE(window->frameQuickConnect->geometry(), QRect(20, 170, 580, 92));
+        QCOMPARE(window->FrameMainLists->geometry(), QRect(20, 265, 580, 170));
+        QCOMPARE(window->frameLog->geometry(), QRect(20, 435, 580, 80));
+        QCOMPARE(window->frameCustomCommand->geometry(), QRect(20, 435, 580, 80));
+        QVERIFY(!window->frameQuickConnect->isHidden());
+        QVERIFY(!window->FrameMainLists->isHidden());
+        QVERIFY(!window->frameLog->isHidden());
+        QVERIFY(window->frameCustomCommand->isHidden());
+        QCOMPARE(window->Flash->GetVariable(MoviePanel::programVariable), QString("FTP"));
+        QCOMPARE(window->Flash->GetVariable("_root.Progress_mc._xscale"), QString("0"));
+        QCOMPARE(window->prgStatus->value(), 0);
+        QCOMPARE(platform::ui::Skin::appliedElement(window.get()), QString("Main"));
+        QCOMPARE(platform::ui::Skin::appliedElement(window->FrameMainLists), QString("Frame"));
+        QCOMPARE(platform::ui::Skin::appliedElement(window->cmdQConnect), QString("Button"));
+        QCOMPARE(trayLog_.calls, QStringList({"add"}));
+        QCOMPARE(trayLog_.last.toolTip, Tray::tipField("Brisquel"));
+
+        // Start-up housekeeping deleted the old log (the default).
+        QVERIFY(!QFileInfo::exists(logFile()));
+        QCOMPARE(FtpLanguageFile, QString("English.ini"));
+        QCOMPARE(AutoTypes, QString("txt;htm;html;php;cgi;asp;ini;inf;log").split(';'));
+        QVERIFY(window->optAuto->isChecked());
+        QVERIFY(window->autoMode());
+
+        // The home folder, listed with its real names; the folder roots in the box.
+        QCOMPARE(window->currentLocalFolder(), home.folder());
+        QCOMPARE(window->cboLocalPath->itemText(0), QString("/"));
+        QCOMPARE(window->cboLocalPath->currentText(), home.folder());
+        QCOMPARE(rowTexts(window->lstLocalFileList), QStringList({"Docs", "notes.txt"}));
+
+        // Not connected: the connect commands only.
+        QVERIFY(window->cmdConnect->isEnabled());
+        QVERIFY(window->cmdQConnect->isEnabled());
+        QVERIFY(window->mnuConnect->isEnabled());
+        QVERIFY(!window->cmdDisconnect->isEnabled());
+        QVERIFY(!window->mnuDisconnect->isEnabled());
+        QVERIFY(!window->mnuRemote->isEnabled());
+        QVERIFY(!window->cmdUpFtp->isEnabled());
+        QVERIFY(!window->cboRemotePath->isEnabled());
+        QVERIFY(!window->optBinary->isEnabled());
+        QVERIFY(!window->cmdSend->isEnabled());
+        QVERIFY(!window->cmdReceive->isEnabled());
+        QVERIFY(!window->cmdAbort->isEnabled());
+        QVERIFY(window->mnuLocalCreateFolder->isEnabled());
+        QVERIFY(!window->mnuErase->isEnabled());
+    }
+
+    void startUpReadsStoredValues()
+    {
+        TestHome home;
+        storeFtpSetting("Auto Mode Types", "txt;md");
+        storeFtpSetting("Language", "Deutsch.ini");
+        storeFtpSetting("DELETE LOG ON STARTUP", "False");
+        writeTestFile(logFile(), "kept");
+        auto window = loadedWindow(trayLog_);
+        QCOMPARE(AutoTypes, QStringList({"txt", "md"}));
+        QCOMPARE(FtpLanguageFile, QString("Deutsch.ini"));
+        QCOMPARE(fileBytes(logFile()), QByteArray("kept"));
+    }
+
+    void everyRoadEndsInOrder_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("window closed") << "close";
+        QTest::newRow("File Exit") << "exit";
+        QTest::newRow("tray Exit") << "tray";
+        QTest::newRow("movie close") << "movie";
+    }
+
+    void everyRoadEndsInOrder()
+    {
+        QFETCH(QString, road);
+        TestHome home;
+        auto window = loadedWindow(trayLog_);
+        window->show();
+        QSignalSpy unloaded(window.get(), &frmMain::Unloaded);
+        if (road == "close")
+            window->close();
+        else if (road == "exit")
+            window->mnuExit->trigger();
+        else if (road == "tray")
+            window->mnuPopupExit->trigger();
+        else
+            window->Flash_FSCommand("IDC_FS_close", "");
+        QVERIFY(window->isUnloaded());
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->m_xLocalPaths);
+        QCOMPARE(trayLog_.calls, QStringList({"add", "remove"}));
+        QCOMPARE(unloaded.size(), 1);
+        // A second road finds the work done.
+        window->Form_Unload();
+        QCOMPARE(unloaded.size(), 1);
+        QCOMPARE(trayLog_.calls.size(), 2);
+    }
+
+    // The program itself: started offscreen from the program folder, ended by a logout or kill
+    // (SIGTERM) the way its Exit command ends it.
+    void programStartsAndEndsOnTermination()
+    {
+        TestHome home;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(GetAppFilePath("Ostrevy"), {});
+        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+        // Long enough for the start-up to have put the termination watch in place.
+        QTest::qWait(1500);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.terminate();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    void trayAndWindowCommands()
+    {
+        TestHome home;
+        RecordingTrayBackend* tray = nullptr;
+        auto window = loadedWindow(trayLog_, &tray);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->Flash_FSCommand("IDC_FS_tray", "");
+        QVERIFY(!window->isVisible() || window->isMinimized());
+        // A left click on the icon restores the window.
+        tray->press(Qt::LeftButton);
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isMinimized());
+        // A right click pops up the tray menu with its one entry.
+        QTest::qWait(50);
+        tray->press(Qt::RightButton);
+        QVERIFY(waitUntil([&] { return window->mnuPopup->isVisible(); }, 2000));
+        QCOMPARE(window->mnuPopup->actions().size(), 1);
+        QCOMPARE(window->mnuPopup->actions().first()->text(), QString("Exit"));
+        window->mnuPopup->close();
+        // Commands of later parts of the client change nothing here.
+        window->Flash_FSCommand("IDC_FS_Chmod", "");
+        window->Flash_FSCommand("not a command", "");
+        QVERIFY(!window->isUnloaded());
+    }
+
+    void menus()
+    {
+        TestHome home;
+        auto window = loadedWindow(trayLog_);
+        QStringList bar;
+        for (QAction* action : window->menuBar()->actions())
+            bar << action->text();
+        QCOMPARE(bar, QStringList({"File", "Local", "Remote", "Tools", "Help"}));
+        QStringList remote;
+        for (QAction* action : window->mnuRemote->actions())
+            if (!action->isSeparator())
+                remote << action->text();
+        QCOMPARE(remote, QStringList({"Refresh", "Download File(s)", "Synchronize Directory", "Manual File Receive",
+                                      "Manual File Send", "Delete", "Rename File", "Create Folder",
+                                      "Move File(s) / Folder(s)", "Go Up a Directory Level", "Go To Remote Directory",
+                                      "Chmod File(s) or Folders(s)", "Directory Filters", "Send Custom Command",
+                                      "FTP Commands"}));
+    }
+
+    // A borderless frame gets "NoFrame" from the client's walk and then "Frame" from SkinForm.
+    void frameElementsInOrder()
+    {
+        QWidget window;
+        auto* bordered = new QGroupBox("Log", &window);
+        bordered->setObjectName("frameLog");
+        auto* flat = new QGroupBox("Transfer", &window);
+        flat->setObjectName("frameTransfer");
+        flat->setFlat(true);
+        auto* status = new QStatusBar(&window);
+        status->setObjectName("sbStatus");
+        RecordingSkin skin;
+        ApplyFtpSkinToControls(&window, skin);
+        SkinFormControls(&window, skin);
+        QCOMPARE(skin.applied, QStringList({"frameLog=Frame", "frameTransfer=NoFrame", "sbStatus=StatusBar",
+                                            "frameLog=Frame", "frameTransfer=Frame"}));
+    }
+
+    void pathsInTheFolderBoxes()
+    {
+        TestHome home;
+        auto window = loadedWindow(trayLog_);
+        QComboBox* remote = window->cboRemotePath;
+        window->AddPathToComboBox("/pub/Files", remote);
+        window->AddPathToComboBox("/PUB/files", remote);
+        QCOMPARE(remote->count(), 1);
+        QCOMPARE(remote->currentText(), QString("/PUB/files"));
+
+        // Local folders are told apart by letter case.
+        QComboBox* local = window->cboLocalPath;
+        const int before = local->count();
+        window->AddPathToComboBox("/tmp/Case/", local);
+        window->AddPathToComboBox("/tmp/case/", local);
+        window->AddPathToComboBox("/tmp/case/", local);
+        QCOMPARE(local->count(), before + 2);
+        QCOMPARE(local->currentText(), QString("/tmp/case/"));
+    }
+
+    void stripNulls()
+    {
+        TestHome home;
+        auto window = loadedWindow(trayLog_);
+        QString text = QString("name") + QChar(0) + "rest";
+        QCOMPARE(window->StripNulls(text), QString("name"));
+        QCOMPARE(text, QString("name"));
+        QString plain = "plain";
+        QCOMPARE(window->StripNulls(plain), QString("plain"));
+    }
+
+    void statusAndLog()
+    {
+        TestHome home;
+        storeFtpSetting("DELETE LOG ON STARTUP", "False");
+        auto window = loadedWindow(trayLog_);
+        window->StatusBarInfo("Connected to 127.0.0.1");
+        QCOMPARE(window->lblStatus->text(), QString("Connected to 127.0.0.1"));
+        QCOMPARE(window->Flash->GetVariable("_root.status_txt.text"), QString("Connected to 127.0.0.1"));
+        window->UpdateAction("Upload complete");
+        QCOMPARE(window->Flash->GetVariable("_root.status_txt.text"), QString("Upload complete"));
+
+        window->DisplayMessage("USER bob");
+        window->DisplayMessage("PASS secret words");
+        window->DisplayMessage("550 No such file,\r\nreally \"none\"");
+        QCOMPARE(logLines(window->lstConnectionInfo),
+                 QStringList({"USER bob", "PASS ****", "550 No such file, really \"none\""}));
+        QCOMPARE(window->lstConnectionInfo->currentRow(), 2);
+        const QList<QByteArray> records = fileBytes(logFile()).split('\n');
+        QCOMPARE(records.size(), 4);
+        QVERIFY(records[1].endsWith("#,\"PASS ****\"\r"));
+        QVERIFY(records[2].endsWith("#,\"550 No such file, really \"none\"\"\r"));
+        QVERIFY(!fileBytes(logFile()).contains("secret"));
+
+        window->mnuClearLog->trigger();
+        QCOMPARE(window->lstConnectionInfo->count(), 0);
+        QCOMPARE(fileBytes(logFile()).count('\n'), 3);
+    }
+
+    // The widest line widens the scroll range; a shorter one later, or a cleared list, keeps it.
+    void logScrollRange()
+    {
+        TestHome home;
+        auto window = loadedWindow(trayLog_);
+        window->resize(630, 600);
+        window->show();
+        QListWidget* log = window->lstConnectionInfo;
+        const QString longLine = "227 Entering Passive Mode " + QString(200, 'x');
+        window->DisplayMessage("short");
+        const int shortTag = log->property("Tag").toString().toInt();
+        QVERIFY(shortTag > 0);
+        QCOMPARE(window->AddLogListItem(log, longLine, 42), 1);
+        QCOMPARE(log->item(1)->data(Qt::UserRole).toLongLong(), 42);
+        const int wide = log->property("Tag").toString().toInt();
+        QVERIFY(wide > shortTag);
+        QTest::qWait(50);
+        const int range = log->horizontalScrollBar()->maximum();
+        // The range reaches the widest line measured, whichever line came first.
+        QVERIFY(range + log->viewport()->width() >= wide);
+        window->AddLogListItem(log, "tiny", "not a number");
+        QVERIFY(!log->item(2)->data(Qt::UserRole).isValid());
+        QCOMPARE(log->property("Tag").toString().toInt(), wide);
+
+        window->mnuClearLog->trigger();
+        window->DisplayMessage("after clearing");
+        QTest::qWait(50);
+        QCOMPARE(log->property("Tag").toString().toInt(), wide);
+        QCOMPARE(log->horizontalScrollBar()->maximum(), range);
+    }
+};
+
+QUENMAR_TEST_MAIN(TestMainWindow)
+#include "tst_frmmain.moc"

@@ -1,0 +1,155 @@
+#include "platform/ui/prompter.h"
+#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/peers/pyftpdlibpeer.h"
+#include "tests/support/testenvironment.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QtTest>
+
+using namespace platform::ftpengine;
+using platform::ui::Answer;
+using platform::ui::ScriptedPrompts;
+
+namespace {
+
+// Every path below root, links as links.
+QStringList treeOf(const QString& root)
+{
+    QStringList paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << QDir(root).relativeFilePath(it.next());
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+class TestRemoteDelete : public QObject {
+    Q_OBJECT
+
+    RecordingTrayBackend::Log trayLog_;
+    TestHome home_;
+    std::unique_ptr<QTemporaryDir> root_;
+
+    QString serverPath(const QString& name) const { return root_->filePath(name); }
+
+    std::unique_ptr<PyftpdlibPeer> startPeer(PyftpdlibOptions options = {}) { return startUserPeer(root_->path(), options); }
+    std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer) { return quickConnectedWindow(trayLog_, peer); }
+
+    // Selects the rows and deletes them, answering the question with answer.
+    static void deleteRows(frmMain& window, const QStringList& names, Answer answer = Answer::Yes)
+    {
+        selectRows(window.lstRemoteFileList, names);
+        ScriptedPrompts prompts;
+        prompts.answer(answer);
+        trigger(window.mnuRemote, "Delete");
+        QCOMPARE(prompts.asked().front().text, QString("Are you sure you want to delete the selected remote items?"));
+        QCOMPARE(prompts.asked().front().title, QString("FTP Client[Confirm]"));
+    }
+
+private slots:
+    void init()
+    {
+        trayLog_ = {};
+        root_ = std::make_unique<QTemporaryDir>();
+        writeTestFile(serverPath("keep/kept.txt"), "kept");
+        writeTestFile(serverPath("stay.txt"), "stay");
+        writeTestFile(serverPath("gone.txt"), "gone");
+        writeTestFile(serverPath("top/a.txt"), "a");
+        writeTestFile(serverPath("top/one/b.txt"), "b");
+        writeTestFile(serverPath("top/one/two/c.txt"), "c");
+        writeTestFile(serverPath("top/one/two/three/d.txt"), "d");
+        QVERIFY(QDir().mkpath(serverPath("top/empty")));
+        writeTestFile(serverPath("top/second/e.txt"), "e");
+        // Links inside the selection lead out of it: they go, what they lead to stays.
+        QVERIFY(QFile::link("../keep", serverPath("top/tokeep")));
+        QVERIFY(QFile::link("../keep/kept.txt", serverPath("top/one/tokept")));
+        QVERIFY(QFile::link("keep", serverPath("linkedkeep")));
+    }
+
+    void exactlyTheSelectionGoes_data()
+    {
+        QTest::addColumn<bool>("mlsd");
+        QTest::newRow("LIST") << false;
+        QTest::newRow("MLSD") << true;
+    }
+
+    void exactlyTheSelectionGoes()
+    {
+        QFETCH(bool, mlsd);
+        auto peer = startPeer({.noMlsd = !mlsd});
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer);
+        if (mlsd)
+            QEXPECT_FAIL("", "The engine's listings show links as what they lead to where the server offers MLSD", Abort);
+        QCOMPARE(window->lstRemoteFileList->smallIcon(rowOf(window->lstRemoteFileList, "linkedkeep")), 3);
+        deleteRows(*window, {"top", "gone.txt", "linkedkeep"});
+        QCOMPARE(treeOf(root_->path()), QStringList({"keep", "keep/kept.txt", "stay.txt"}));
+        // The walk ends where it started, listed, with the cover gone.
+        QCOMPARE(window->currentRemoteFolder(), QString("/"));
+        QCOMPARE(window->xFtp.ServerFolder(), QString("/"));
+        QCOMPARE(rowTexts(window->lstRemoteFileList), QStringList({"keep", "stay.txt"}));
+        QVERIFY(!window->lstDel->isVisible() && !window->cmbDel->isVisible());
+        QVERIFY(!logLines(window->lstConnectionInfo).join('\n').contains("Error"));
+    }
+
+    void answeringNoDeletesNothing()
+    {
+        auto peer = startPeer({.noMlsd = true});
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer);
+        const QStringList before = treeOf(root_->path());
+        deleteRows(*window, {"top", "gone.txt"}, Answer::No);
+        QCOMPARE(treeOf(root_->path()), before);
+        // The cover took the list as it was and is gone again.
+        QCOMPARE(window->lstDel->rowCount(), window->lstRemoteFileList->rowCount());
+        QCOMPARE(window->cmbDel->currentText(), QString("/"));
+        QVERIFY(!window->lstDel->isVisible());
+
+    }
+
+    void aFolderThatCannotBeEnteredIsSkipped()
+    {
+        // Every listing shows a folder that is not there: no folder can be emptied, and the
+        // folder that cannot be entered is skipped without touching anything else.
+        auto peer = startPeer({.noMlsd = true, .listingLines = {"drwxr-xr-x   2 owner group 0 Jan 01  2020 ghost"}});
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer);
+        deleteRows(*window, {"ghost", "top"});
+        QCOMPARE(treeOf(root_->path()),
+                 QStringList({"gone.txt", "keep", "keep/kept.txt", "linkedkeep", "stay.txt", "top", "top/empty",
+                              "top/one", "top/one/two", "top/one/two/three", "top/second"}));
+        const QStringList log = logLines(window->lstConnectionInfo);
+        QVERIFY(log.contains("Error while attempting to change current remote folder to '/ghost'. Description: "
+                             "550 No such file or directory."));
+        QCOMPARE(window->xFtp.ServerFolder(), QString("/"));
+    }
+
+    void abortEndsTheWholeWalk()
+    {
+        for (int i = 0; i < 300; ++i)
+            writeTestFile(serverPath(QString("top/file-%1.txt").arg(i, 3, 10, QChar('0'))), "x");
+        auto peer = startPeer({.noMlsd = true, .throttleBytesPerSecond = 2000});
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer);
+        const QStringList before = treeOf(root_->path());
+        selectRows(window->lstRemoteFileList, {"top", "gone.txt"});
+        ScriptedPrompts prompts;
+        prompts.answer(Answer::Yes);
+        prompts.answer(Answer::Ok);
+        // Aborted during the first listing of the walk: nothing at all is deleted.
+        QTimer::singleShot(800, window.get(), [&] { window->cmdAbort->click(); });
+        trigger(window->mnuRemote, "Delete");
+        QCOMPARE(prompts.asked().back().text, QString("Operation Aported Succesfully"));
+        QCOMPARE(treeOf(root_->path()), before);
+        QCOMPARE(window->xFtp.ServerFolder(), QString("/"));
+        QVERIFY(waitUntil([&] { return !window->tmrRefresh.isActive(); }, 30000));
+    }
+};
+
+QUENMAR_TEST_MAIN(TestRemoteDelete)
+#include "tst_remotedelete.moc"

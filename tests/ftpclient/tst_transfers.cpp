@@ -1,0 +1,533 @@
+#include "ftpclient/frminputdlg.h"
+#include "ftpclient/frmremotechangemode.h"
+#include "ftpclient/inputdialog.h"
+#include "ftpclient/transferrules.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/skinlabel.h"
+#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/peers/pyftpdlibpeer.h"
+#include "tests/support/testenvironment.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace platform::ftpengine;
+using platform::ui::Answer;
+using platform::ui::ScriptedPrompts;
+
+namespace {
+
+// Every file and folder below root: relative path -> bytes ("<dir>" for a folder).
+QMap<QString, QByteArray> treeOf(const QString& root)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const QString relative = QDir(root).relativeFilePath(entry.filePath());
+        tree[relative] = entry.isSymLink() ? "<link>" : entry.isDir() ? "<dir>" : fileBytes(entry.filePath());
+    }
+    return tree;
+}
+
+void chooseMode(frmMain& window, const QString& mode)
+{
+    QRadioButton* option = mode == "Binary" ? window.optBinary : mode == "ASCII" ? window.optASCII : window.optAuto;
+    option->click();
+}
+
+// What a drag from one list carries, dropped on the other's view.
+bool drop(FileListView* target, const QMimeData* data)
+{
+    QWidget* viewport = target->currentView()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    const bool accepted = move.isAccepted();
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &dropped);
+    return accepted;
+}
+
+} // namespace
+
+class TestTransfers : public QObject {
+    Q_OBJECT
+
+    RecordingTrayBackend::Log trayLog_;
+    std::unique_ptr<TestHome> home_;
+    std::unique_ptr<QTemporaryDir> root_;
+    // A prompt no test expected fails the test instead of waiting for a person.
+    std::unique_ptr<ScriptedPrompts> unexpectedPrompts_;
+
+    QString serverPath(const QString& name) const { return root_->filePath(name); }
+    QString localPath(const QString& name) const { return home_->folder() + name; }
+
+    std::unique_ptr<PyftpdlibPeer> startPeer(PyftpdlibOptions options = {}) { return startUserPeer(root_->path(), options); }
+
+    // Connected, with the transfer mode chosen and the local pane freshly listed.
+    std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer, const QString& mode = "Binary")
+    {
+        auto window = quickConnectedWindow(trayLog_, peer);
+        chooseMode(*window, mode);
+        refreshLocal(*window);
+        return window;
+    }
+
+    static void refreshLocal(frmMain& window) { trigger(window.mnuLocal, "Refresh"); }
+
+private slots:
+    void init()
+    {
+        trayLog_ = {};
+        home_.reset();
+        home_ = std::make_unique<TestHome>();
+        root_ = std::make_unique<QTemporaryDir>();
+        forgetFtpSetting("Auto Mode Types");
+        unexpectedPrompts_ = std::make_unique<ScriptedPrompts>();
+    }
+
+    void cleanup() { unexpectedPrompts_.reset(); }
+
+    void rules_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("type");
+        QTest::newRow("capitals") << "/a/NOTES.TXT" << int(transferAscii);
+        QTest::newRow("bin") << "/a/data.bin" << int(transferBinary);
+        QTest::newRow("last extension counts") << "/a/page.html.gz" << int(transferBinary);
+        QTest::newRow("no extension") << "/a/README" << int(transferBinary);
+        QTest::newRow("dot file") << "/a/.log" << int(transferAscii);
+    }
+
+    void rules()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, type);
+        const QStringList defaults = QString("txt;htm;html;php;cgi;asp;ini;inf;log").split(';');
+        QCOMPARE(AutoTransferType(path, defaults), type);
+        QCOMPARE(AutoTransferType(path, {}), int(transferBinary));
+    }
+
+    void eventTexts()
+    {
+        QCOMPARE(TransferProgressText(engineSending, "a.bin", 10 * 1024 + 1023, 2047), QString("Uploading file 'a.bin' (1 of 10K)"));
+        QCOMPARE(TransferProgressText(engineReceiving, "a.bin", 3000, 0), QString("Downloading file 'a.bin' (0 of 2K)"));
+        QCOMPARE(TransferProgressText(engineBusy, "a.bin", 0, 0), QString("Processing file 'a.bin' (0 of 0K)"));
+        QCOMPARE(FileSkippedLine("", "x", skippedLink), QString("x was skipped. Reason code: 0x80042022"));
+        QCOMPARE(FileSkippedLine("y", "", 0xab), QString("y was skipped. Reason code: 0xAB"));
+        QCOMPARE(FileSkippedLine("y", "x", 1), QString());
+
+        const QDateTime when(QDate(2024, 5, 6), QTime(7, 8, 9));
+        const QList<FtpFolderItem> items = {{"same", when, 5, entryFile}, {"A.txt", when, 1, entryFile},
+                                            {"a.txt", when, 5, entryFile}, {"a.txt", when.addSecs(1), 5, entryFile}};
+        QVERIFY(!FindUploadConflict(items, "same", 5, when));
+        QVERIFY(!FindUploadConflict(items, "new", 5, when));
+        // Letter case counts; the first differing item of the name is the conflict.
+        QCOMPARE(FindUploadConflict(items, "a.txt", 5, when)->date, when.addSecs(1));
+        QCOMPARE(FindUploadConflict(items, "same", 6, when)->size, qint64(5));
+    }
+
+    void uploadModes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("local");
+        QTest::addColumn<QByteArray>("remote");
+        const QByteArray text("one\r\ntwo\nthree\r\n");
+        const QByteArray unix("one\ntwo\nthree\n");
+        const QByteArray binary("one\r\n\x00\xff\n", 8);
+        QTest::newRow("binary keeps a text file") << "Binary" << "a.txt" << text << text;
+        QTest::newRow("binary") << "Binary" << "b.bin" << binary << binary;
+        QTest::newRow("ascii") << "ASCII" << "b.bin" << text << unix;
+        QTest::newRow("auto, TXT in capitals") << "Auto" << "NOTES.TXT" << text << unix;
+        QTest::newRow("auto, bin") << "Auto" << "data.bin" << text << text;
+    }
+
+    void uploadModes()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, local);
+        QFETCH(QByteArray, remote);
+        writeTestFile(localPath(name), local);
+        auto peer = startPeer();
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer, mode);
+        selectRows(window->lstLocalFileList, {name});
+        window->cmdSend->click();
+        QCOMPARE(fileBytes(serverPath(name)), remote);
+        QCOMPARE(window->lblStatus->text(), QString("Listing of remote folder completed."));
+        QVERIFY(rowOf(window->lstRemoteFileList, name) >= 0);
+        QCOMPARE(window->prgStatus->value(), 0);
+        QVERIFY(!window->cmdAbort->isEnabled());
+    }
+
+    void downloadModes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("remote");
+        QTest::addColumn<QByteArray>("local");
+        QTest::newRow("binary") << "Binary" << QByteArray("x\r\ny\n\x00", 6) << QByteArray("x\r\ny\n\x00", 6);
+        QTest::newRow("ascii") << "ASCII" << QByteArray("x\r\ny\nz") << QByteArray("x\ny\nz");
+    }
+
+    void downloadModes()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, remote);
+        QFETCH(QByteArray, local);
+        writeTestFile(serverPath("file.dat"), remote);
+        auto peer = startPeer();
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer, mode);
+        selectRows(window->lstRemoteFileList, {"file.dat"});
+        window->cmdReceive->click();
+        QCOMPARE(fileBytes(localPath("file.dat")), local);
+        QCOMPARE(window->lblStatus->text(), QString("File download(s) complete."));
+        QVERIFY(rowOf(window->lstLocalFileList, "file.dat") >= 0);
+    }
+
+    void folderTrees_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("subfolders");
+        QTest::newRow("binary, with subfolders") << "Binary" << true;
+        QTest::newRow("binary, folder's own files") << "Binary" << false;
+        QTest::newRow("auto, with subfolders") << "Auto" << true;
+        QTest::newRow("ascii, with subfolders") << "ASCII" << true;
+    }
+
+    void folderTrees()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, subfolders);
+        const QByteArray text("a\r\nb\r\n");
+        const QByteArray binary("\x00\r\n\xff", 4);
+        writeTestFile(localPath("tree/top.txt"), text);
+        writeTestFile(localPath("tree/top.bin"), binary);
+        writeTestFile(localPath("tree/sub/inner.TXT"), text);
+        writeTestFile(localPath("tree/sub/deeper/last.bin"), binary);
+        QVERIFY(QDir().mkpath(localPath("elsewhere")));
+        writeTestFile(localPath("elsewhere/outside.txt"), "outside");
+        // A symbolic link to a folder is never followed.
+        QVERIFY(QFile::link(localPath("elsewhere"), localPath("tree/sub/linked")));
+        auto peer = startPeer();
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer, mode);
+        selectRows(window->lstLocalFileList, {"tree"});
+        {
+            ScriptedPrompts prompts;
+            prompts.answer(subfolders ? Answer::Yes : Answer::No);
+            window->cmdSend->click();
+            QVERIFY(prompts.asked().front().text.endsWith("/tree' folder?"));
+        }
+        // What the server stores: its own line ends for what went as ASCII.
+        const auto stored = [&](const QString& name, const QByteArray& bytes) {
+            const bool ascii = mode == "ASCII" || (mode == "Auto" && name.endsWith(".txt", Qt::CaseInsensitive));
+            return ascii ? QByteArray(bytes).replace("\r\n", "\n") : bytes;
+        };
+        QMap<QString, QByteArray> expected = {{"tree", "<dir>"},
+                                              {"tree/top.txt", stored("top.txt", text)},
+                                              {"tree/top.bin", stored("top.bin", binary)}};
+        if (subfolders) {
+            expected["tree/sub"] = "<dir>";
+            expected["tree/sub/inner.TXT"] = stored("inner.TXT", text);
+            expected["tree/sub/deeper"] = "<dir>";
+            expected["tree/sub/deeper/last.bin"] = stored("last.bin", binary);
+        }
+        QCOMPARE(treeOf(root_->path()), expected);
+        // The remote pane is back where the upload started.
+        QCOMPARE(window->currentRemoteFolder(), QString("/"));
+        QVERIFY(rowOf(window->lstRemoteFileList, "tree") >= 0);
+
+        // And back down into a fresh local folder, into an existing folder of the same name.
+        QVERIFY(QDir().mkpath(localPath("back/tree")));
+        trigger(window->mnuLocal, "Refresh");
+        window->cboLocalPath->setEditText(localPath("back/"));
+        emit window->cboLocalPath->lineEdit()->returnPressed();
+        chooseMode(*window, "Binary");
+        selectRows(window->lstRemoteFileList, {"tree"});
+        {
+            ScriptedPrompts prompts;
+            prompts.answer(Answer::Yes);
+            window->cmdReceive->click();
+            QCOMPARE(prompts.asked().front().text,
+                     QString("Do you want to receive any subfolders that are contained in the 'tree' folder?"));
+        }
+        QCOMPARE(treeOf(localPath("back")), treeOf(root_->path()));
+    }
+
+    void autoModeSkipsAFolderItCannotEnter()
+    {
+        writeTestFile(localPath("tree/a.txt"), "a");
+        writeTestFile(localPath("tree/blocked/b.txt"), "b");
+        writeTestFile(localPath("tree/open/c.txt"), "c");
+        // A remote file where the folder would go: it is "there" (names compare without case),
+        // but cannot be entered.
+        writeTestFile(serverPath("tree/BLOCKED"), "file");
+        auto peer = startPeer();
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer, "Auto");
+        selectRows(window->lstLocalFileList, {"tree"});
+        ScriptedPrompts prompts;
+        prompts.answer(Answer::Yes);
+        window->cmdSend->click();
+        const QMap<QString, QByteArray> expected = {{"tree", "<dir>"},       {"tree/BLOCKED", "file"},
+                                                    {"tree/a.txt", "a"},     {"tree/open", "<dir>"},
+                                                    {"tree/open/c.txt", "c"}};
+        QCOMPARE(treeOf(root_->path()), expected);
+        QCOMPARE(window->currentRemoteFolder(), QString("/"));
+        QVERIFY(logLines(window->lstConnectionInfo).join('\n').contains("Skipped sending the folder " + localPath("tree/blocked/")));
+        QCOMPARE(window->lblStatus->text(), QString("Listing of remote folder completed."));
+    }
+
+    void fileExistsAnswers_data()
+    {
+        QTest::addColumn<qint32>("answer");
+        QTest::addColumn<bool>("applyToAll");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QByteArray>("remoteA");
+        QTest::addColumn<QByteArray>("remoteB");
+        QTest::addColumn<bool>("newSent");
+        QTest::newRow("overwrite") << qint32(frmExist::Overwrite) << false << 2 << QByteArray("a-local") << QByteArray("b-local") << true;
+        QTest::newRow("resume") << qint32(frmExist::Resume) << false << 2 << QByteArray("a-rocal") << QByteArray("b-rocal") << true;
+        QTest::newRow("skip") << qint32(frmExist::Skip) << false << 2 << QByteArray("a-r") << QByteArray("b-r") << true;
+        QTest::newRow("cancel") << qint32(frmExist::Cancel) << false << 1 << QByteArray("a-r") << QByteArray("b-r") << false;
+        QTest::newRow("overwrite to all") << qint32(frmExist::Overwrite) << true << 1 << QByteArray("a-local") << QByteArray("b-local") << true;
+        QTest::newRow("skip to all") << qint32(frmExist::Skip) << true << 1 << QByteArray("a-r") << QByteArray("b-r") << true;
+    }
+
+    void fileExistsAnswers()
+    {
+        QFETCH(qint32, answer);
+        QFETCH(bool, applyToAll);
+        QFETCH(int, questions);
+        QFETCH(QByteArray, remoteA);
+        QFETCH(QByteArray, remoteB);
+        QFETCH(bool, newSent);
+        writeTestFile(localPath("a.txt"), "a-local");
+        writeTestFile(localPath("b.txt"), "b-local");
+        writeTestFile(localPath("c.txt"), "new");
+        writeTestFile(serverPath("a.txt"), "a-r");
+        writeTestFile(serverPath("b.txt"), "b-r");
+        // Another letter case is another file: no question for it.
+        writeTestFile(serverPath("C.TXT"), "other");
+        auto peer = startPeer();
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer, "Binary");
+        selectRows(window->lstLocalFileList, {"a.txt", "b.txt", "c.txt"});
+        QList<ExistAnswers::Reply> replies;
+        for (int i = 0; i < questions; ++i)
+            replies.append({answer, applyToAll});
+        ExistAnswers answers(replies);
+        window->cmdSend->click();
+        QCOMPARE(answers.shown.size(), questions);
+        QVERIFY(answers.shown.front().first.startsWith("Source File Size: 7 Last Modified: "));
+        QVERIFY(answers.shown.front().second.startsWith("Destination File Size: 3 Last Modified: "));
+        QCOMPARE(fileBytes(serverPath("a.txt")), remoteA);
+        QCOMPARE(fileBytes(serverPath("b.txt")), remoteB);
+        QCOMPARE(QFile::exists(serverPath("c.txt")), newSent);
+        QCOMPARE(fileBytes(serverPath("C.TXT")), QByteArray("other"));
+        QCOMPARE(window->checkAll, applyToAll);
+        const QStringList log = logLines(window->lstConnectionInfo);
+        if (answer == frmExist::Skip)
+            QVERIFY(log.contains("Skiped sending file: a.txt") && log.contains("Skiped sending file: b.txt"));
+        QCOMPARE(log.contains("Upload successfully aborted."), answer == frmExist::Cancel);
+    }
+
+    void fileExistsWindow()
+    {
+        auto window = loadedWindow(trayLog_);
+        frmExist* question = window->existDialog();
+        QCOMPARE(question->windowTitle(), QString("File Exists!"));
+        QTimer::singleShot(0, question, [question] { question->close(); });
+        question->chkAll->setChecked(true);
+        question->exec();
+        QCOMPARE(question->eResumeFile, qint32(frmExist::Cancel));
+        QVERIFY(window->checkAll);
+        QVERIFY(!ReadFtpSetting("EXIST WIDTH").isEmpty());
+        QCOMPARE(ReadFtpSetting("EXIST WIDTH").toInt(), question->frameGeometry().width() * 15);
+        forgetFtpSetting("EXIST TOP");
+        window->Form_Unload();
+        QVERIFY(!window->findChild<frmExist*>());
+        QVERIFY(!ReadFtpSetting("EXIST TOP").isEmpty());
+    }
+
+    void inputAndPermissionWindows()
+    {
+        // A person answers the input window itself here.
+        unexpectedPrompts_.reset();
+        auto window = loadedWindow(trayLog_);
+        QTimer::singleShot(0, window.get(), [&] {
+            auto* input = window->findChild<frmInputDlg*>();
+            QVERIFY(input && input->isVisible());
+            QCOMPARE(input->windowTitle(), QString("Caption"));
+            QCOMPARE(input->lblDescription->text(), QString("Prompt"));
+            QCOMPARE(input->txtInput->text(), QString("default"));
+            input->txtInput->setText(" typed ");
+            input->cmdOK->click();
+        });
+        QCOMPARE(InputDialog("Prompt", "Caption", "default", window.get()), QString(" typed "));
+        QTimer::singleShot(0, window.get(), [&] { window->findChild<frmInputDlg*>()->cmdCancel->click(); });
+        QCOMPARE(InputDialog("Prompt", "Caption", "x", window.get()), QString());
+        QTimer::singleShot(0, window.get(), [&] { window->findChild<frmInputDlg*>()->cmdOK->click(); });
+        QCOMPARE(InputDialog("Prompt", "Caption", "", window.get()), QString());
+
+        frmRemoteChangeMode* mode = window->remoteChangeMode();
+        QCOMPARE(mode->txtNumericValue->text(), QString("0"));
+        for (const auto& row : mode->chkPermission)
+            for (QCheckBox* box : row)
+                box->setChecked(true);
+        QCOMPARE(mode->txtNumericValue->text(), QString("777"));
+        mode->chkPermission[0][0]->setChecked(false);
+        QCOMPARE(mode->txtNumericValue->text(), QString("377"));
+        mode->chkPermission[0][0]->setChecked(true);
+        QCOMPARE(mode->txtNumericValue->text(), QString("777"));
+        QTimer::singleShot(0, mode, [mode] { mode->cmdOK->click(); });
+        mode->exec();
+        QCOMPARE(mode->chmodResult, 1);
+        QTimer::singleShot(0, mode, [mode] { mode->cmdCancel->click(); });
+        mode->exec();
+        QCOMPARE(mode->chmodResult, 0);
+        window->Form_Unload();
+        QVERIFY(!window->findChild<frmInputDlg*>());
+        QVERIFY(!ReadFtpSetting("REMOTE CHANGE MODE WIDTH").isEmpty());
+    }
+
+    void abortInTheMiddle_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("download") << false;
+        QTest::newRow("upload") << true;
+    }
+
+    void abortInTheMiddle()
+    {
+        QFETCH(bool, upload);
+        makeTestFile(upload ? localPath("big.bin") : serverPath("big.bin"), 2 * 1024 * 1024, 7);
+        auto peer = startPeer({.throttleBytesPerSecond = 256 * 1024});
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer, "Binary");
+        selectRows(upload ? window->lstLocalFileList : window->lstRemoteFileList, {"big.bin"});
+        ScriptedPrompts prompts;
+        prompts.answer(Answer::Ok);
+        bool abortSeen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, window.get(), [&] {
+            if (!abortSeen && window->lblStatus->text().startsWith(upload ? "Uploading file '" : "Downloading file '")) {
+                abortSeen = true;
+                // Another command while the transfer runs starts nothing.
+                trigger(window->mnuRemote, "Download File(s)");
+                QCOMPARE(window->lblStatus->text(), QString("Another operation is running."));
+                window->cmdAbort->click();
+            }
+        });
+        poll.start(20);
+        (upload ? window->cmdSend : window->cmdReceive)->click();
+        poll.stop();
+        QVERIFY2(abortSeen, qPrintable(logLines(window->lstConnectionInfo).join('\n')));
+        QCOMPARE(prompts.asked().front().text, QString("Operation Aported Succesfully"));
+        const QStringList log = logLines(window->lstConnectionInfo);
+        QVERIFY(log.contains(upload ? "Upload successfully aborted." : "Download successfully aborted."));
+        // The refresh the abort asked for comes once the batch is over, not during it.
+        QVERIFY(waitUntil([&] { return !window->tmrRefresh.isActive(); }));
+        QVERIFY(!logLines(window->lstConnectionInfo).join('\n').contains("Error while listing"));
+        QCOMPARE(window->xFtp.EngineState(), int(engineIdle));
+
+        // The engine goes on working.
+        writeTestFile(localPath("small.txt"), "small");
+        refreshLocal(*window);
+        selectRows(window->lstLocalFileList, {"small.txt"});
+        window->cmdSend->click();
+        QVERIFY(waitUntil([&] { return fileBytes(serverPath("small.txt")) == "small"; }));
+    }
+
+    void dragAndDrop()
+    {
+        writeTestFile(serverPath("remote.txt"), "remote");
+        writeTestFile(localPath("local.txt"), "local");
+        auto peer = startPeer();
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer, "Binary");
+        selectRows(window->lstRemoteFileList, {"remote.txt"});
+        selectRows(window->lstLocalFileList, {"local.txt"});
+
+        // Foreign text, a list's own rows and a drop from another program are refused.
+        QMimeData foreign;
+        foreign.setText("remote.txt");
+        QVERIFY(!drop(window->lstLocalFileList, &foreign));
+        std::unique_ptr<QMimeData> own(window->lstLocalFileList->dragData());
+        QVERIFY(!drop(window->lstLocalFileList, own.get()));
+        QMimeData forged;
+        forged.setText("x");
+        forged.setData(FileListModel::rowsFormat, "0123");
+        QVERIFY(!drop(window->lstLocalFileList, &forged));
+        QTest::qWait(50);
+        QVERIFY(!QFile::exists(localPath("remote.txt")));
+
+        std::unique_ptr<QMimeData> remoteRows(window->lstRemoteFileList->dragData());
+        QCOMPARE(remoteRows->text(), QString("remote.txt"));
+        QVERIFY(drop(window->lstLocalFileList, remoteRows.get()));
+        QVERIFY(waitUntil([&] { return fileBytes(localPath("remote.txt")) == "remote"; }));
+
+        selectRows(window->lstLocalFileList, {"local.txt"});
+        std::unique_ptr<QMimeData> localRows(window->lstLocalFileList->dragData());
+        QVERIFY(drop(window->lstRemoteFileList, localRows.get()));
+        QVERIFY(waitUntil([&] { return fileBytes(serverPath("local.txt")) == "local"; }));
+    }
+
+    void remoteNamesStayInTheLocalFolder()
+    {
+        writeTestFile(serverPath("fine.txt"), "fine");
+        auto peer = startPeer({.noMlsd = true,
+                               .listingLines = {"-rw-r--r--   1 owner group 5 Jan 01  2020 ../escape.txt",
+                                                "drwxr-xr-x   2 owner group 0 Jan 01  2020 ../up"}});
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer, "Binary");
+        selectRows(window->lstRemoteFileList, {"../escape.txt", "../up", "fine.txt"});
+        window->cmdReceive->click();
+        const QStringList log = logLines(window->lstConnectionInfo);
+        QVERIFY(log.contains("Skipped '../escape.txt': the name cannot be a file name in the local folder."));
+        QVERIFY(log.contains("Skipped '../up': the name cannot be a file name in the local folder."));
+        QCOMPARE(fileBytes(localPath("fine.txt")), QByteArray("fine"));
+        QVERIFY(!QFile::exists(home_->root() + "/escape.txt"));
+        QVERIFY(!QFile::exists(home_->root() + "/up"));
+    }
+
+    void doubleClicks()
+    {
+        writeTestFile(serverPath("remote.txt"), "remote");
+        writeTestFile(localPath("local.txt"), "local");
+        auto peer = startPeer();
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer, "Binary");
+        selectRows(window->lstRemoteFileList, {"remote.txt"});
+        emit window->lstRemoteFileList->DblClick();
+        QCOMPARE(fileBytes(localPath("remote.txt")), QByteArray("remote"));
+
+        refreshLocal(*window);
+        selectRows(window->lstLocalFileList, {"local.txt"});
+        ScriptedPrompts prompts;
+        prompts.answer(Answer::No);
+        prompts.answer(Answer::Yes);
+        emit window->lstLocalFileList->DblClick();
+        QCOMPARE(window->lblStatus->text(), QString("File(s) not uploaded to FTP server."));
+        emit window->lstLocalFileList->DblClick();
+        QCOMPARE(prompts.asked().front().text, QString("Upload file 'local.txt'?"));
+        QCOMPARE(fileBytes(serverPath("local.txt")), QByteArray("local"));
+    }
+};
+
+QUENMAR_TEST_MAIN(TestTransfers)
+#include "tst_transfers.moc"
