@@ -50,6 +50,7 @@ private slots:
     void countdownRunsFromTheConnect();
     void refusedConnectionToldOnce();
     void pauseAndResumeWithRest();
+    void claimedSizeNeverReachedFails();
     void pausedDuringLoginCanBeResumed();
     void passwordNeverShown();
     void timeLeftWhileSizeUnknown_data();
@@ -107,8 +108,11 @@ void tst_FtpDownload::downloadsWhole_data()
     early.chunkDelayMs = 5;
     early.chunkSize = 32 * 1024;
     QTest::newRow("226 before the data ends") << true << early << fromZero;
+    // Active: the 226 may come before the server's data connection was even accepted.
+    QTest::newRow("226 before the data ends, active") << false << early << fromZero;
     early.sizeInOpening = false;
     QTest::newRow("226 before the data ends, no size") << true << early << fromZero;
+    QTest::newRow("226 before the data ends, no size, active") << false << early << fromZero;
 
     FakeFtpScript before = plain;
     before.dataBeforeOpening = true;
@@ -334,6 +338,23 @@ void tst_FtpDownload::pauseAndResumeWithRest()
     QCOMPARE(readWholeFile(target), script.file);
     QCOMPARE(server.commands.filter("REST"),
         (QStringList{"REST 0", QStringLiteral("REST %1").arg(std::max<qint64>(paused + 1 - 4096, 0))}));
+}
+
+void tst_FtpDownload::claimedSizeNeverReachedFails()
+{
+    // The 150 claims more than the server ever sends: every login ends short at the same place,
+    // and after `Retries` of them the download fails instead of logging in for ever.
+    Retries = 2;
+    FakeFtpScript script;
+    script.file = fileBytes();
+    script.claimedSize = fileSize + 5000;
+    FakeFtpServer server(script);
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, 4 * transferTimeout);
+    QCOMPARE(h_->row().cell(5), QStringLiteral("The server ended the transfer before the whole file came"));
+    // The first login, the one that resumes with the rest, and one for each retry.
+    QCOMPARE(server.commands.filter("RETR").size(), 2 + Retries);
+    QVERIFY(!h_->completed());
 }
 
 void tst_FtpDownload::pausedDuringLoginCanBeResumed()

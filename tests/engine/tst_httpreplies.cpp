@@ -41,6 +41,7 @@ private slots:
     void retriesRunOut();
     void pauseDuringProbe();
     void stallPausesAndResumes();
+    void stallCheckKeepsItsOwnSample();
     void emptyFileCompletes();
     void completionCountsAndAnnounces();
     void completionClosesWindow();
@@ -214,6 +215,7 @@ void tst_HttpReplies::refusedReplies()
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
     QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), status, waitLimit);
     QCOMPARE(h_->row().cell(5), status);
+    QCOMPARE(window.phase(), engine::DownloadPhase::Failed);
     QCOMPARE(window.GetReceivedBytes(), qint64(0));   // nothing of a refused reply is written
     QCOMPARE(QFile(h_->path("f.bin")).size(), qint64(0));
     QTest::qWait(300);
@@ -399,6 +401,10 @@ void tst_HttpReplies::retriesRunOut()
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Connection has timed out."));
     QCOMPARE(h_->row().cell(5), QStringLiteral("Connection has timed out."));
     QCOMPARE(window.lblTimer->text(), QStringLiteral("Timeout: 0 sec."));
+    // The label counts seconds down: one tick a second.
+    QCOMPARE(window.tmrTimeOut.interval(), 1000);
+    QCOMPARE(window.phase(), engine::DownloadPhase::Failed);
+    QVERIFY(!window.isDownloadRunning());
 }
 
 void tst_HttpReplies::pauseDuringProbe()
@@ -435,6 +441,29 @@ void tst_HttpReplies::stallPausesAndResumes()
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
     QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
     QCOMPARE(server.requests.last().rangeFirst, size / 2 - 4096);
+}
+
+void tst_HttpReplies::stallCheckKeepsItsOwnSample()
+{
+    // A healthy download whose rate tick and stall check come in the same pass is not paused.
+    FakeHttpServer server([](const FakeRequest& request) {
+        if (request.number == 0)
+            return correct(request);
+        const QByteArray reply = fakeRangedResponse(request, content());
+        FakeReply steady;
+        for (qsizetype at = 0; at < reply.size(); at += 16 * 1024)
+            steady.then(reply.mid(at, 16 * 1024), 30);
+        return steady;
+    });
+    StopResume = true;
+    TimeResume = 300;   // the check is run by hand
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.GetReceivedBytes() > 0, waitLimit);
+    window.tmrUpdate2_Timer();
+    window.tmrReconnect_Timer();
+    QVERIFY(!window.isPaused());
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
 }
 
 void tst_HttpReplies::emptyFileCompletes()

@@ -27,6 +27,7 @@ struct FakeFtpScript {
     QByteArray pasvAddress = "127,0,0,1";   // the address the 227 names
     QByteArray pasvReply;      // empty: "227 Entering Passive Mode (address,p1,p2)."
     bool sizeInOpening = true; // "(N bytes)" in the 150
+    qint64 claimedSize = -1;   // the N of the 150 when it is not the file's size
     bool opening125 = false;   // 125 instead of 150
     bool silent = false;       // accepts and never says a word
     bool silentAfterLogin = false;   // logs in, then answers nothing more
@@ -190,7 +191,9 @@ private:
             QByteArray text = script().opening125 ? "125 Data connection already open; transfer starting."
                                                   : "150 Opening BINARY mode data connection for file";
             if (script().sizeInOpening)
-                text += " (" + QByteArray::number(script().file.size()) + " bytes)";
+                text += " ("
+                    + QByteArray::number(script().claimedSize >= 0 ? script().claimedSize : script().file.size())
+                    + " bytes)";
             return text + ".\r\n";
         }
 
