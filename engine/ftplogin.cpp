@@ -30,13 +30,6 @@ std::string_view view(const QByteArray& bytes)
     return {bytes.constData(), size_t(bytes.size())};
 }
 
-int replyNumber(const QString& code)
-{
-    bool ok = false;
-    const int number = code.size() == 3 ? code.toInt(&ok) : 0;
-    return ok ? number : 0;
-}
-
 } // namespace
 
 FtpLogin::FtpLogin(DownloadState& dl, FtpLoginHost& host)
@@ -70,6 +63,7 @@ void FtpLogin::received(QByteArrayView chunk)
         if (generation_ != login)
             return;
         replyText_ = reply.text();
+        replyCode_ = reply.code;
         QByteArray lines;
         for (const std::string& line : reply.lines)
             lines.append(line.data(), qsizetype(line.size())).append("\r\n");
@@ -108,7 +102,7 @@ FtpLogin::Command FtpLogin::answered(int code)
 
 void FtpLogin::StartLoginFTP()
 {
-    const int code = replyNumber(dl_.strFTPCode);
+    const int code = replyCode_;
     const Command reply = answered(code);
     if (reply == Command::Size) {
         onSize(code);

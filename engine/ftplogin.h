@@ -130,6 +130,7 @@ private:
     std::deque<Command> pending_;
     // The reply being handled, its lines joined with LF: what the wire's parsers read.
     std::string replyText_;
+    int replyCode_ = 0;   // its code, 0 when it begins with no three digits
     std::mt19937 random_;
     // The size the server gave for SIZE in this login (RFC 3659); its opening reply's "(N bytes)"
     // may be the bytes left after REST, or wrong.

@@ -51,6 +51,7 @@ private slots:
     void refusedConnectionToldOnce();
     void pauseAndResumeWithRest();
     void claimedSizeNeverReachedFails();
+    void stalledDataConnectionIsResumed();
     void pausedDuringLoginCanBeResumed();
     void passwordNeverShown();
     void timeLeftWhileSizeUnknown_data();
@@ -355,6 +356,23 @@ void tst_FtpDownload::claimedSizeNeverReachedFails()
     // The first login, the one that resumes with the rest, and one for each retry.
     QCOMPARE(server.commands.filter("RETR").size(), 2 + Retries);
     QVERIFY(!h_->completed());
+}
+
+void tst_FtpDownload::stalledDataConnectionIsResumed()
+{
+    // The first transfer stops for good after 100,000 bytes: the silent data connection is given
+    // up after the read time-out, and the next login resumes where the bytes stopped.
+    Timeout = 1;
+    Retries = 2;
+    FakeFtpScript script;
+    script.file = fileBytes();
+    script.stallAfter = 100000;
+    FakeFtpServer server(script);
+    const QString target = h_->path("f.bin");
+    frmDownload& window = h_->start(server.url("f.bin"), target);
+    QTRY_VERIFY2_WITH_TIMEOUT(h_->completed(), story(window).constData(), transferTimeout);
+    QCOMPARE(readWholeFile(target), script.file);
+    QCOMPARE(server.commands.filter("REST"), (QStringList{"REST 0", "REST 95905"}));
 }
 
 void tst_FtpDownload::pausedDuringLoginCanBeResumed()

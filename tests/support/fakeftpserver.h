@@ -40,6 +40,7 @@ struct FakeFtpScript {
     bool hangUpMidTransfer = false;   // the first transfer loses its control connection, its data goes on
     qint64 dropAfter = -1;     // the first transfer ends after this many bytes...
     QByteArray dropReply = "426 Connection closed; transfer aborted.\r\n";   // ...with this reply
+    qint64 stallAfter = -1;    // the first transfer sends this many bytes, then nothing on either connection
     int chunkSize = 64 * 1024;
     int chunkDelayMs = 0;
 };
@@ -210,6 +211,11 @@ private:
                 server_.dropped_ = true;
                 end = std::min(end, offset_ + script().dropAfter);
             }
+            const bool stall = script().stallAfter >= 0 && !server_.stalled_;
+            if (stall) {
+                server_.stalled_ = true;
+                end = std::min(end, offset_ + script().stallAfter);
+            }
             bool first = true;
             for (qint64 at = offset_; at < end; at += script().chunkSize) {
                 const QByteArray chunk = script().file.mid(at, std::min<qint64>(script().chunkSize, end - at));
@@ -227,6 +233,8 @@ private:
             }
             if (first && script().dataBeforeOpening)
                 reply(opening());
+            if (stall)
+                add([] { return false; });
             add([this] {
                 if (data_)
                     data_->disconnectFromHost();
@@ -301,4 +309,5 @@ private:
     std::vector<std::unique_ptr<Session>> sessions_;
     bool dropped_ = false;
     bool hungUp_ = false;
+    bool stalled_ = false;
 };
