@@ -22,7 +22,11 @@ public:
     qint64 writeAt(qint64 offset, const char* data, qint64 size);
     // Cuts the file to size bytes.
     bool truncate(qint64 size);
+    // Every byte written so far is on the disk.
+    bool sync();
     qint64 size() const;
+    // A regular file, not a device or a pipe.
+    bool isRegular() const;
     QString errorString() const { return error_; }
 
 private:

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -73,18 +72,6 @@ FileDescriptor openForSending(const std::filesystem::path& local, struct stat& i
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         throw FtpError(localFileError, "Cannot open " + local.string() + ": " + std::strerror(errno));
     return file;
-}
-
-// The number of a 213 reply to SIZE (RFC 3659): the size in bytes, alone.
-std::optional<std::int64_t> sizeOfReply(std::string_view text)
-{
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0)
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -298,7 +285,7 @@ void FtpSession::downloadFile(const std::string& remote, std::int64_t offset, co
 std::optional<std::int64_t> FtpSession::remoteSize(const std::string& remote)
 {
     const FtpReply reply = command("SIZE", remote);
-    return reply.code == 213 ? sizeOfReply(reply.firstText()) : std::nullopt;
+    return parseSizeReply(reply.text());
 }
 
 void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
