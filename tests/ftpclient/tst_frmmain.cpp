@@ -25,6 +25,8 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <csignal>
+
 using platform::ui::Answer;
 using platform::ui::MoviePanel;
 using platform::ui::ScriptedPrompts;
@@ -47,6 +49,18 @@ public:
         return true;
     }
 };
+
+// Whether the process has a handler of its own for SIGTERM.
+bool catchesTermination(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
 
 } // namespace
 
@@ -181,8 +195,9 @@ private slots:
         program.setProcessEnvironment(environment);
         program.start(GetAppFilePath("Ostrevy"), {});
         QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
-        // Long enough for the start-up to have put the termination watch in place.
-        QTest::qWait(1500);
+        // The termination watch in place: the program catches SIGTERM (a fixed wait is too short
+        // on a loaded machine or in a sanitizer build).
+        QTRY_VERIFY_WITH_TIMEOUT(catchesTermination(program.processId()), 20000);
         QCOMPARE(program.state(), QProcess::Running);
         program.terminate();
         QVERIFY(program.waitForFinished(20000));
