@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,11 +20,12 @@ platform::Registry machine()
     return platform::Registry(platform::RegistryRoot::LocalMachine);
 }
 
-// A shared library that is no in-process server: the one this test's Qt comes from.
+// A shared library that is no in-process server: the C library, already loaded in every
+// process, so loading and unloading it again runs none of its start-up.
 std::string someOtherLibrary()
 {
     Dl_info info {};
-    dladdr(reinterpret_cast<void*>(&qVersion), &info);
+    dladdr(reinterpret_cast<void*>(&::getpid), &info);
     return info.dli_fname ? info.dli_fname : "";
 }
 
@@ -82,7 +84,7 @@ private slots:
         case 6: QVERIFY(registry.setValue(inproc, "", someOtherLibrary())); break;
         }
         const BrowserRun run = runBrowser({"http://127.0.0.1:1/a.zip"});
-        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.exitCode == 2, qPrintable(run.err));
         QCOMPARE(run.out, QString());
         QVERIFY2(run.err.startsWith("bhohost: ") && run.err.contains(message), qPrintable(run.err));
         registry.deleteKey(helpers + "\\Mirrowen");

@@ -39,7 +39,6 @@ QString logFile()
     return QString::fromStdString(LogFilePath().string());
 }
 
-
 // Records each element applied, in order.
 class RecordingSkin : public platform::ui::Skin {
 public:
