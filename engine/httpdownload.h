@@ -20,6 +20,8 @@
 
 namespace engine {
 
+struct SegmentWrite;
+
 class HttpDownloadHost {
 public:
     virtual ~HttpDownloadHost() = default;
@@ -122,7 +124,9 @@ private:
     void receive(int i);
     // Judges the reply header of segment i; false when its body is not to be written.
     bool startReceiving(int i, const HttpReply& reply);
-    void writeSegment(int i, const char* data, qint64 size);
+    // Both false once segment i wants no more bytes (complete, failed).
+    bool writeSegment(int i, const char* data, qint64 size);
+    bool segmentWritten(int i, const SegmentWrite& write);
     void finishSegment(int i);
     void refuseSegment(int i, const QString& status);
     void fallBackToOneConnection();
@@ -139,6 +143,8 @@ private:
     std::array<Link, maxSegments> links_;
     // Socket reads land here: one buffer, reused for every chunk.
     QByteArray buffer_;
+    // Body bytes past a segment's reply header go from the kernel straight into the file.
+    platform::net::SocketFileDrain drain_;
 };
 
 } // namespace engine

@@ -17,6 +17,7 @@ void HttpDownload::wireSegment(SocketArray& sockets, int i)
     if (!sockets[i])
         sockets[i] = std::make_unique<EventSocket>();
     EventSocket* socket = sockets[i].get();
+    socket->setReadBufferSize(EventSocket::drainedReadBufferSize);
     SocketArray* array = &sockets;
     connect(socket, &EventSocket::connected, this, [this, array, i] { wsHTTP_Connect(*array, i); });
     connect(socket, &EventSocket::dataArrived, this, [this, array, i] {
@@ -64,13 +65,14 @@ void HttpDownload::wsHTTP_Connect(SocketArray& sockets, int i)
 
 void HttpDownload::receive(int i)
 {
+    EventSocket& socket = *transferSockets()[i];
     char* buffer = readBuffer();
-    const qint64 count = transferSockets()[i]->read(buffer, EventSocket::readChunkSize);
-    if (count <= 0)
-        return;
+    const qint64 count = socket.read(buffer, EventSocket::readChunkSize);
     qint64 bodyStart = 0;
     HttpHeaderReader& header = links_[i].header;
     if (header.state() != HttpHeaderReader::State::Done) {
+        if (count <= 0)
+            return;
         bodyStart = header.feed(QByteArrayView(buffer, count));
         if (header.state() == HttpHeaderReader::State::NeedMore)
             return;
@@ -82,8 +84,10 @@ void HttpDownload::receive(int i)
         if (!startReceiving(i, parseHttpReply(header.header())))
             return;
     }
-    if (count > bodyStart)
-        writeSegment(i, buffer + bodyStart, count - bodyStart);
+    if (count > bodyStart && !writeSegment(i, buffer + bodyStart, count - bodyStart))
+        return;
+    // The rest of the body goes from the kernel straight into the file.
+    segmentWritten(i, drainSegmentBytes(dl_, i, socket, drain_));
 }
 
 bool HttpDownload::startReceiving(int i, const HttpReply& reply)
@@ -120,22 +124,27 @@ bool HttpDownload::startReceiving(int i, const HttpReply& reply)
     return false;
 }
 
-void HttpDownload::writeSegment(int i, const char* data, qint64 size)
+bool HttpDownload::writeSegment(int i, const char* data, qint64 size)
 {
-    const SegmentWrite write = writeSegmentBytes(dl_, i, data, size);
+    return segmentWritten(i, writeSegmentBytes(dl_, i, data, size));
+}
+
+bool HttpDownload::segmentWritten(int i, const SegmentWrite& write)
+{
     if (write.failed()) {
         host_.failed(cannotWriteText(write.error));
-        return;
+        return false;
     }
     if (write.written > 0)
         host_.written(i);
     if (!segmentComplete(dl_.lngSegStart, dl_.lngSegPos, i))
-        return;
+        return true;
     finishSegment(i);
     // Complete with the last byte instead of up to a progress tick later; queued, so that
     // completion never runs inside a socket's event.
     if (dl_.receivedBytes() >= dl_.lngContentLength)
         QTimer::singleShot(0, this, [this] { host_.transferComplete(); });
+    return false;
 }
 
 void HttpDownload::finishSegment(int i)

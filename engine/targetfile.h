@@ -2,6 +2,7 @@
 
 // The one descriptor through which every segment of a download writes its own offsets.
 
+#include "platform/net/eventsocket.h"
 #include "platform/textfile/filedescriptor.h"
 
 #include <QString>
@@ -23,6 +24,10 @@ public:
     // Cuts the file to size bytes.
     bool truncate(qint64 size);
     qint64 size() const;
+    // Moves what socket has waiting straight into the file at offset, never at or past end. A
+    // write that fails sets errorString().
+    platform::net::DrainResult drainFrom(platform::net::EventSocket& socket, platform::net::SocketFileDrain& drain,
+        qint64 offset, qint64 end);
     QString errorString() const { return error_; }
 
 private:
