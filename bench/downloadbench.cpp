@@ -1,7 +1,10 @@
 // Runs one download window offscreen and prints what the download cost:
 //   download-bench URL SAVEPATH [--segments N] [--passive] [--proxy HOST:PORT]
 //                  [--proxy-user USER] [--proxy-pass PASS] [--timeout SECONDS]
-// SAVEPATH is overwritten. Exit 0 only when the download completed.
+//                  [--resume] [--set NAME=VALUE]...
+// SAVEPATH is overwritten, or with --resume resumed as the exists question's "Resume" does.
+// --set changes Timeout, Retries, TimeResume or Rollback for the run. Exit 0 only when the
+// download completed.
 
 #include "bench/benchfrontend.h"
 #include "bench/processusage.h"
@@ -39,6 +42,8 @@ struct Options {
     QString proxyUser;
     std::optional<QString> proxyPassword;
     int timeoutSeconds = 1800;
+    bool resume = false;
+    QStringList settings;   // NAME=VALUE
 };
 
 [[noreturn]] void usage(const QString& problem)
@@ -57,7 +62,9 @@ Options parseOptions(const QStringList& arguments)
         {"proxy", "HTTP proxy", "HOST:PORT"},
         {"proxy-user", "proxy login", "USER"},
         {"proxy-pass", "proxy password", "PASS"},
-        {"timeout", "give up after this many seconds", "SECONDS", "1800"}});
+        {"timeout", "give up after this many seconds", "SECONDS", "1800"},
+        {"resume", "resume an existing SAVEPATH instead of overwriting it"},
+        {"set", "Timeout, Retries, TimeResume or Rollback for this run", "NAME=VALUE"}});
     if (!parser.parse(arguments))
         usage(parser.errorText());
     if (parser.positionalArguments().size() != 2)
@@ -85,7 +92,36 @@ Options parseOptions(const QStringList& arguments)
     options.timeoutSeconds = parser.value("timeout").toInt(&ok);
     if (!ok || options.timeoutSeconds <= 0)
         usage("--timeout takes a number of seconds");
+    options.resume = parser.isSet("resume");
+    options.settings = parser.values("set");
     return options;
+}
+
+// Applies "NAME=VALUE" to one of the download settings a run may change.
+void applySetting(const QString& assignment)
+{
+    const qsizetype equals = assignment.indexOf(u'=');
+    const QString name = assignment.left(equals);
+    bool ok = false;
+    const qint64 value = equals > 0 ? assignment.mid(equals + 1).toLongLong(&ok) : 0;
+    const auto small = [&](qint16& setting) {
+        if (!ok || value < 0 || value > std::numeric_limits<qint16>::max())
+            usage("--set " + name + " takes 0 to 32767");
+        setting = qint16(value);
+    };
+    if (name == QLatin1String("Timeout"))
+        small(Timeout);
+    else if (name == QLatin1String("Retries"))
+        small(Retries);
+    else if (name == QLatin1String("TimeResume"))
+        small(TimeResume);
+    else if (name == QLatin1String("Rollback")) {
+        if (!ok || value < 0 || value > std::numeric_limits<qint32>::max())
+            usage("--set Rollback takes a number of bytes");
+        Rollback = qint32(value);
+    } else {
+        usage("--set takes Timeout, Retries, TimeResume or Rollback as NAME=VALUE");
+    }
 }
 
 void applySettings(const Options& options)
@@ -100,6 +136,11 @@ void applySettings(const Options& options)
     UserID = options.proxyUser;
     UsePass = options.proxyPassword.has_value();
     UserPass = options.proxyPassword.value_or(QString());
+    for (const QString& assignment : options.settings)
+        applySetting(assignment);
+    // The schedule's "Resume" answers the exists question without a dialog.
+    ScheduleRunning = options.resume;
+    ScheduleExistAction = 2;
     // No dialog at the end: the run is over when the row reaches the completed list.
     const std::string key = "\\Software\\Quenmar\\Zq4.0\\";
     CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, key, "PromptDone", "0");
@@ -112,7 +153,7 @@ std::optional<QString> failure(frmDownload& window, const platform::ui::Scripted
 {
     if (prompts.asked().size() > expectedPrompts)
         return prompts.asked().back().text;
-    if (window.phase() == engine::DownloadPhase::Failed || window.http().segmentRefused())
+    if (window.phase() == engine::DownloadPhase::Failed)
         return front.status();
     if (!window.isDownloadRunning())
         return QStringLiteral("the download window closed: ") + front.status();
@@ -143,10 +184,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const Options options = parseOptions(app.arguments());
     applySettings(options);
-    if (QFileInfo::exists(options.savePath) && !QFile::remove(options.savePath))
+    if (!options.resume && QFileInfo::exists(options.savePath) && !QFile::remove(options.savePath))
         usage("cannot replace " + options.savePath);
 
     platform::ui::ScriptedPrompts prompts;
+    // A resume that finds the plan beside the file asks nothing.
     const std::size_t expectedPrompts = options.segments >= 2 ? 1 : 0;
     if (expectedPrompts)
         prompts.answer(platform::ui::Answer::Yes);   // "Use Segemnted?"

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 struct ParsedUrl;
 
@@ -57,11 +58,16 @@ struct DownloadState {
     qint16 intTimeLeft = 0;
 
     // HTTP probe
-    bool blnProbeFromZero = false;
     bool blnFindLink = false;
     qint16 intRedirects = 0;
     QByteArray strProbeReply;
     qint64 lngContentLength = 0;
+    // What ranged requests name in If-Range: the probe's entity tag or date, if it gave one.
+    QByteArray validator;
+    // The user's answer to "Use segmented?", kept for a download that starts over.
+    std::optional<bool> segmentedAnswer;
+    // Times the file changed on the server and the download started over.
+    int startOvers = 0;
 
     // Segments: 0 for one connection, else 2 to 6. lngSegStart[n] holds the file size.
     quint8 bytSegCount = 0;
@@ -82,6 +88,8 @@ struct DownloadState {
 
     // Progress and retries
     qint64 lngLastSample = 0;
+    // The received count at the last stall check: a stall is a whole period without a byte.
+    qint64 stallSample = 0;
     double dblElapsed = 0;
     qint16 intRetryCount = 0;
 

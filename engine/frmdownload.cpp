@@ -5,6 +5,7 @@
 #include "engine/ftplogin.h"
 #include "engine/httpdownload.h"
 #include "engine/parseurl.h"
+#include "engine/resumestate.h"
 #include "engine/secondformskin.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/language.h"
@@ -85,7 +86,8 @@ frmDownload::frmDownload(QWidget* parent)
     wsFTPData[0] = std::make_unique<platform::net::EventSocket>();
     tmrUpdate.setInterval(500);
     tmrUpdate2.setInterval(2500);
-    tmrTimeOut.setInterval(1500);
+    // The countdown shows seconds: it ticks every second.
+    tmrTimeOut.setInterval(1000);
     Skin1.loadSkin(GetAppFilePath(QStringLiteral("Plemmet.skn")));
 
     buildControls();
@@ -311,21 +313,9 @@ void frmDownload::startHttp()
     RefreshAll(this);
 }
 
-void frmDownload::startFtp()
-{
-    dl.lngSegPos[0] = 1;
-    if (dl.intExistAction == resume && FileLenOk(strSaveTo)) {
-        dl.lngSegStart[0] = std::max<qint64>(QFileInfo(strSaveTo).size() - Rollback, 0);
-        dl.lngSegPos[0] = dl.lngSegStart[0] + 1;
-        dl.blnKeepPositions = true;
-    }
-    dl.blnStarted = true;
-    ConnectFTPControl();
-    setRowCell(1, strSaveTo);
-}
-
 bool frmDownload::deleteTarget()
 {
+    engine::removeResumeState(strSaveTo);
     QFile target(strSaveTo);
     if (target.remove())
         return true;

@@ -7,6 +7,7 @@
 
 #include "engine/downloadphase.h"
 #include "engine/downloadstate.h"
+#include "engine/connectionwatch.h"
 #include "engine/reconnectrule.h"
 #include "platform/net/eventsocket.h"
 #include "platform/net/listeningsocket.h"
@@ -179,6 +180,8 @@ private:
     void closeFiles();
     void armCountdown();
     void stopCountdown();
+    // The stall check every `seconds`, when the settings ask for it; its period starts now.
+    void armStallTimer(qint16 seconds);
     // The countdown ran out: retry while retries remain.
     void timedOut();
     void pauseDownload();
@@ -196,6 +199,9 @@ private:
     void ConnectFTPControl();
     // Logs in again and continues from segment 0's write position, less the rollback.
     void reconnectFtp();
+    // The login cannot go on: status shown, and logged in again while the reconnect rule allows
+    // (progress: how far the download got), else the download fails.
+    void ftpLoginLost(const QString& status, qint64 progress);
     // Closes the data connection and stops listening for one.
     void abortFtpData();
     void ftpControl_DataArrival();
@@ -222,6 +228,8 @@ private:
     std::unique_ptr<engine::FtpLoginHost> ftpHost_;
     std::unique_ptr<engine::FtpLogin> ftpLogin_;
     engine::ReconnectRule ftpReconnect_;
+    // The FTP data connection's read time-out and rate, from the opening reply to the end.
+    engine::ConnectionWatch ftpDataWatch_;
     // FTP data reads land here: one buffer for the window, reused for every chunk.
     QByteArray ftpBuffer_;
     // FTP data past what the socket buffered goes from the kernel straight into the file.

@@ -4,8 +4,8 @@
 #include "engine/frmdownload.h"
 
 #include "engine/failurebox.h"
-#include "engine/ftpwire.h"
 #include "engine/ftplogin.h"
+#include "engine/resumestate.h"
 #include "engine/segmentfile.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
@@ -14,10 +14,17 @@
 #include "shared/utilities.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPushButton>
 
 using platform::net::EventSocket;
 using platform::net::PendingConnection;
+
+namespace {
+
+constexpr qint32 resumeAction = -1;
+
+} // namespace
 
 // What the login asks of the window.
 class FtpWindowHost final : public engine::FtpLoginHost {
@@ -39,9 +46,8 @@ public:
     void loginStarted() override
     {
         w.setPhase(frmDownload::DownloadPhase::Probing);
-        // A restarted download's countdown runs on through the new login, which gets its own time.
-        if (w.tmrTimeOut.isActive())
-            w.armCountdown();
+        // The login gets its own time, counted from the greeting.
+        w.armCountdown();
     }
     void loggedIn() override { w.showURL(w.strURL); }
     void setPauseEnabled(bool enabled) override
@@ -67,8 +73,6 @@ public:
     }
     bool openTarget() override
     {
-        // Until the opening reply names the size, nothing it sends is cut off.
-        w.dl.lngSegStart[1] = engine::FtpLogin::unknownSize;
         QString error;
         if (engine::openSegmentFiles(w.dl, w.strSaveTo, &error))
             return true;
@@ -79,22 +83,23 @@ public:
     {
         w.ArrangeSegmentBars(1);
         w.startProgress();
+        w.ftpDataWatch_.start();
     }
     void fileNotFound() override
     {
         QApplication::beep();
         w.failDownload(SetCaptionfromINI(QStringLiteral("11042"), QStringLiteral("File Not Found")));
     }
-    void armStallTimer() override
-    {
-        w.tmrReconnect.setIntervalUnit(ExtraTimer::Seconds);
-        w.tmrReconnect.setInterval(TimeNoResume);
-        if (StopResume)
-            w.tmrReconnect.setEnabled(true);
-    }
+    void loginRefused(const QString& status) override { w.failDownload(status); }
+    void armStallTimer() override { w.armStallTimer(TimeNoResume); }
     qint64 receivedBytes() override { return w.GetReceivedBytes(); }
     void completeTransfer() override { w.CompleteDownload(); }
-    void resumeTransfer() override { w.reconnectFtp(); }
+    void loginLost(const QString& status) override { w.ftpLoginLost(status, w.GetReceivedBytes()); }
+    void startOver() override
+    {
+        w.ftpReconnect_.reset();
+        w.ftpLoginLost({}, 0);
+    }
 
 private:
     frmDownload& w;
@@ -116,6 +121,34 @@ void frmDownload::wireFtpHandlers()
         [this](int, const QString& description) { wsFTPData_Error(0, description); });
     connect(&wsFTPListen, &platform::net::ListeningSocket::connectionRequested, this,
         [this](PendingConnection* request) { wsFTPData_ConnectionRequest(0, request); });
+    ftpDataWatch_.onStalled([this](engine::TransferWatch::Verdict verdict, qint64 windowBytes) {
+        // What a trickle brought is no progress: a server that only trickles is given up.
+        const qint64 received = GetReceivedBytes();
+        ftpLoginLost(engine::stalledText(verdict),
+            verdict == engine::TransferWatch::Verdict::TooSlow ? received - windowBytes : received);
+    });
+}
+
+void frmDownload::startFtp()
+{
+    dl.lngSegPos[0] = 1;
+    if (dl.intExistAction == resumeAction && FileLenOk(strSaveTo)) {
+        // A file that holds the holes of a segmented download is no prefix of the remote file.
+        const engine::StoredResumeState stored = engine::loadResumeState(strSaveTo);
+        if (stored.present && !(stored.state && stored.state->segmentCount == 0)) {
+            if (!deleteTarget())
+                return;
+        } else {
+            // The login moves back by the rollback before it asks for the rest.
+            const qint64 length = QFileInfo(strSaveTo).size();
+            dl.lngSegStart[0] = stored.state ? std::min(stored.state->positions[0] - 1, length) : length;
+            dl.lngSegPos[0] = dl.lngSegStart[0] + 1;
+            dl.blnKeepPositions = true;
+        }
+    }
+    dl.blnStarted = true;
+    ConnectFTPControl();
+    setRowCell(1, strSaveTo);
 }
 
 void frmDownload::ConnectFTPControl()
@@ -126,6 +159,8 @@ void frmDownload::ConnectFTPControl()
     ftpLogin_->begin({strUserName, strPassword, strFilePath});
     ftpReconnect_.connected(GetReceivedBytes());
     setPhase(DownloadPhase::Connecting);
+    // A server that never greets is timed as one that stops later.
+    armCountdown();
     wsFTPControl.connectToHost(strServer, quint16(intPort));
 }
 
@@ -135,15 +170,26 @@ void frmDownload::reconnectFtp()
     dl.intFTPState = 0;
     dl.blnPortSent = false;
     dl.blnPasvDone = false;
-    const engine::FtpRestart back = engine::ftpRollBack(dl.lngSegPos[0], Rollback);
-    dl.lngSegStart[0] = back.start;
-    dl.lngSegPos[0] = back.position;
+    // The new login moves back by the rollback, once, before it asks for the rest.
     dl.blnKeepPositions = true;
     ConnectFTPControl();
 }
 
+void frmDownload::ftpLoginLost(const QString& status, qint64 progress)
+{
+    wsFTPControl.close();
+    abortFtpData();
+    if (!status.isEmpty()) {
+        lblStatus->setText(status);
+        setRowCell(5, status);
+    }
+    if (!ftpReconnect_.closed(progress, [this] { reconnectFtp(); }))
+        failDownload(status.isEmpty() ? QStringLiteral("The server keeps closing the connection") : status);
+}
+
 void frmDownload::abortFtpData()
 {
+    ftpDataWatch_.stop();
     for (auto& socket : wsFTPData)
         if (socket)
             socket->close();
@@ -162,24 +208,20 @@ void frmDownload::ftpControl_DataArrival()
 void frmDownload::ftpControl_Close()
 {
     wsFTPControl.close();
-    if (!engine::isUnderWay(phase_) || ftpLogin_->loginRefused() || isFileDownloaded())
+    if (!engine::isUnderWay(phase_) || isFileDownloaded())
         return;
-    if (!ftpReconnect_.closed(GetReceivedBytes(), [this] { ConnectFTPControl(); }))
-        failDownload(QStringLiteral("The server keeps closing the connection"));
+    ftpLoginLost({}, GetReceivedBytes());
 }
 
 // A server that refuses the connection or cannot be reached: told once, the status says it, and
-// only a countdown that runs (a login got as far as 230 before) tries again.
+// it is asked again as a dropped connection is.
 void frmDownload::ftpControl_Error(int number, const QString& description)
 {
     wsFTPControl.close();
-    engine::showErrorOccurred(dl, this, engine::socketErrorDetail(number, description));
-    if (tmrTimeOut.isActive()) {
-        lblStatus->setText(description);
-        setRowCell(5, description);
+    if (!engine::isUnderWay(phase_))
         return;
-    }
-    failDownload(description);
+    engine::showErrorOccurred(dl, this, engine::socketErrorDetail(number, description));
+    ftpLoginLost(description, GetReceivedBytes());
 }
 
 void frmDownload::wsFTPData_ConnectionRequest(int Index, PendingConnection* request)
@@ -199,6 +241,7 @@ void frmDownload::wsFTPData_DataArrival(int Index)
     if (ftpBuffer_.size() != EventSocket::readChunkSize)
         ftpBuffer_.resize(EventSocket::readChunkSize);
     const qint64 count = wsFTPData[Index]->read(ftpBuffer_.data(), EventSocket::readChunkSize);
+    ftpDataWatch_.arrived(count);
     // Nothing is written through a file that a stop, failure or completion has closed.
     const bool receiving = phase_ == DownloadPhase::Probing || phase_ == DownloadPhase::Transferring;
     if (!dl.intFileNum[Index] || !receiving)
@@ -206,6 +249,7 @@ void frmDownload::wsFTPData_DataArrival(int Index)
     engine::SegmentWrite write = engine::writeSegmentBytes(dl, Index, ftpBuffer_.constData(), count);
     if (!write.failed()) {
         const engine::SegmentWrite drained = engine::drainSegmentBytes(dl, Index, *wsFTPData[Index], ftpDrain_);
+        ftpDataWatch_.arrived(drained.written);
         write.written += drained.written;
         write.error = drained.error;
     }

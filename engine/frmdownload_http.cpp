@@ -44,8 +44,7 @@ public:
         w.lblResume->setText(SetCaptionfromINI(QStringLiteral("04018"), QStringLiteral("** Resume Supported **")));
         w.setRowCell(1, w.strSaveTo);
         w.setRowCell(3, w.lblFileSize->text());
-        if (StopResume)
-            w.tmrReconnect.setEnabled(true);
+        w.armStallTimer(TimeResume);
     }
     bool askSegmented(bool partialReply) override
     {

@@ -226,22 +226,32 @@ void frmDownload::timedOut()
         StartDownload();
         return;
     }
-    stopCountdown();
-    if (!dl.retryStatus.isEmpty())
-        failDownload(dl.retryStatus);
+    failDownload(status);
+}
+
+void frmDownload::armStallTimer(qint16 seconds)
+{
+    tmrReconnect.setIntervalUnit(ExtraTimer::Seconds);
+    tmrReconnect.setInterval(seconds);
+    dl.stallSample = GetReceivedBytes();
+    if (StopResume)
+        tmrReconnect.setEnabled(true);
 }
 
 void frmDownload::tmrReconnect_Timer()
 {
     const qint64 received = GetReceivedBytes();
     intRecievedBytes = received;
+    // The check keeps its own sample: the rate tick's may be only a moment old.
+    const bool nothingArrived = received == dl.stallSample;
+    dl.stallSample = received;
     if (phase_ == DownloadPhase::Paused) {
         // Only a pause of its own is undone; the user's pause stays.
         if (dl.pausedByStall)
             Resume();
         return;
     }
-    if (engine::isUnderWay(phase_) && received == dl.lngLastSample) {
+    if (engine::isUnderWay(phase_) && nothingArrived) {
         Pause();
         dl.pausedByStall = isPaused();
     }

@@ -3,6 +3,7 @@
 #include "engine/frmdownload.h"
 
 #include "engine/ftplogin.h"
+#include "engine/resumestate.h"
 #include "engine/transferrate.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
@@ -109,6 +110,7 @@ void frmDownload::CompleteDownload()
     setPhase(DownloadPhase::Completed);
 
     CloseConnections();
+    engine::removeResumeState(strSaveTo);
     // Hidden to the tray or minimised, the window comes back to say it is done.
     restoreWindow();
     qint64 received = GetReceivedBytes();

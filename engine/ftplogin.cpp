@@ -1,6 +1,7 @@
 #include "engine/ftplogin.h"
 
 #include "engine/ftpwire.h"
+#include "platform/ftpengine/ftpwire.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
 
@@ -8,6 +9,8 @@
 #include <utility>
 
 namespace engine {
+
+namespace wire = platform::ftpengine;
 
 namespace {
 
@@ -17,16 +20,14 @@ QString text(const char* id, const char* defaultText)
 }
 
 // URL parts are percent-encoded; the server wants the names themselves.
-QString decoded(const QString& urlPart)
+QByteArray decoded(const QString& urlPart)
 {
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(urlPart.toUtf8()));
+    return QByteArray::fromPercentEncoding(urlPart.toUtf8());
 }
 
-int replyNumber(const QString& code)
+std::string_view view(const QByteArray& bytes)
 {
-    bool ok = false;
-    const int number = code.size() == 3 ? code.toInt(&ok) : 0;
-    return ok ? number : 0;
+    return {bytes.constData(), size_t(bytes.size())};
 }
 
 } // namespace
@@ -44,7 +45,7 @@ void FtpLogin::begin(const FtpAccount& account)
     ++generation_;
     assembler_.reset();
     pending_.assign({Command::Greeting});
-    loginRefused_ = false;
+    remoteSize_.reset();
     transferRunning_ = false;
     dataOpen_ = false;
     endCode_ = 0;
@@ -52,25 +53,40 @@ void FtpLogin::begin(const FtpAccount& account)
 
 void FtpLogin::received(QByteArrayView chunk)
 {
+    // After an overflow the login is over: nothing more is read until the next one begins.
+    if (assembler_.overflowed())
+        return;
     const quint64 login = generation_;
-    for (FtpReply& reply : assembler_.feed(chunk)) {
+    std::vector<wire::FtpReply> replies;
+    assembler_.feed(std::string_view(chunk.data(), size_t(chunk.size())), replies);
+    for (const wire::FtpReply& reply : replies) {
         if (generation_ != login)
             return;
-        dl_.strFTPCode = QString::fromLatin1(reply.code);
-        dl_.strTranscript += QString::fromUtf8(reply.text);
-        dl_.strFTPReply = std::move(reply.text);
+        replyText_ = reply.text();
+        replyCode_ = reply.code;
+        QByteArray lines;
+        for (const std::string& line : reply.lines)
+            lines.append(line.data(), qsizetype(line.size())).append("\r\n");
+        dl_.strFTPCode = QString::fromLatin1(lines.left(3));
+        dl_.strTranscript += QString::fromUtf8(lines);
+        dl_.strFTPReply = std::move(lines);
         StartLoginFTP();
+    }
+    // Nothing after an endless reply can be read: this login ends, the next one starts clean.
+    if (generation_ == login && assembler_.overflowed()) {
+        host_.loginLost(QString::fromLatin1(wire::FtpReplyAssembler::overflowText));
     }
 }
 
-bool FtpLogin::send(Command command, QByteArrayView verb, const QString& argument)
+bool FtpLogin::send(Command command, std::string_view verb, const QByteArray& argument)
 {
-    const auto line = ftpCommand(verb, argument);
+    const auto line = wire::ftpCommandLine(verb, view(argument));
     if (!line)
         return false;
     pending_.push_back(command);
-    dl_.strTranscript += QString::fromUtf8(ftpTranscriptLine(*line));
-    host_.sendCommand(*line);
+    const std::string_view bare = std::string_view(*line).substr(0, line->size() - 2);
+    dl_.strTranscript += QString::fromStdString(wire::maskPassword(bare)) + QStringLiteral("\r\n");
+    host_.sendCommand(QByteArray::fromStdString(*line));
     return true;
 }
 
@@ -86,8 +102,12 @@ FtpLogin::Command FtpLogin::answered(int code)
 
 void FtpLogin::StartLoginFTP()
 {
-    const int code = replyNumber(dl_.strFTPCode);
+    const int code = replyCode_;
     const Command reply = answered(code);
+    if (reply == Command::Size) {
+        onSize(code);
+        return;
+    }
     switch (code) {
     case 220:
         onGreeting();
@@ -107,7 +127,7 @@ void FtpLogin::StartLoginFTP()
     case 200:
         if (dl_.intFTPState != 200) {
             dl_.intFTPState = 200;
-            onReadyForRestart();
+            askSize();
         }
         break;
     case 350:
@@ -126,9 +146,11 @@ void FtpLogin::StartLoginFTP()
         }
         break;
     case 504:
-        host_.setResumeText(text("04019", "**RESUME NOT SUPPORTED**"));
-        host_.armStallTimer();
-        dl_.intFTPState = 504;
+        if (reply == Command::Rest) {
+            host_.setResumeText(text("04019", "**RESUME NOT SUPPORTED**"));
+            host_.armStallTimer();
+            dl_.intFTPState = 504;
+        }
         break;
     case 125:
     case 150:
@@ -145,11 +167,10 @@ void FtpLogin::StartLoginFTP()
         onTransferEnd(code);
         break;
     case 530:
-        host_.setStatus(text("11047", "User ") + account_.user + text("11045", " can not log in."));
-        host_.setRowStatus(text("11045", " can not log in."));
         // Nothing will change without the user; a retry would only hide why.
-        loginRefused_ = true;
         host_.stopCountdown();
+        host_.loginRefused(text("11045", " can not log in."));
+        host_.setStatus(text("11047", "User ") + account_.user + text("11045", " can not log in."));
         break;
     default:
         break;
@@ -187,27 +208,40 @@ void FtpLogin::onLoggedIn()
 // Listens before PORT is sent, so the port announced is one that was really taken.
 bool FtpLogin::listenActive()
 {
-    if (dl_.blnPortSent && dl_.sngDataPort != 0 && host_.listenForData(dl_.sngDataPort))
-        return true;
     const QHostAddress local = host_.controlLocalAddress();
     const bool extended = isIpv6Control(local);
-    const quint16 first = FindPort(random_);
-    const int firstLow = first - activePortHigh * 256 - activePortLowFirst;
-    for (int i = 0; i < activePortLowCount; ++i) {
-        const auto port = quint16(activePortHigh * 256 + activePortLowFirst + (firstLow + i) % activePortLowCount);
-        const auto argument = extended ? std::optional<QByteArray>(ftpEprtArgument(local, port))
-                                       : ftpPortArgument(local, port);
-        if (!argument)
+    const auto announce = [&](quint16 port) {
+        const wire::SocketAddress address = socketAddress(local, port);
+        return extended ? wire::eprtArgument(address) : wire::portArgument(address);
+    };
+    quint16 port = 0;
+    if (dl_.blnPortSent && dl_.sngDataPort != 0 && host_.listenForData(dl_.sngDataPort)) {
+        port = dl_.sngDataPort;
+    } else {
+        const quint16 first = FindPort(random_);
+        const int firstLow = first - activePortHigh * 256 - activePortLowFirst;
+        for (int i = 0; i < activePortLowCount && port == 0; ++i) {
+            const auto candidate
+                = quint16(activePortHigh * 256 + activePortLowFirst + (firstLow + i) % activePortLowCount);
+            if (!announce(candidate))
+                return false;
+            if (host_.listenForData(candidate))
+                port = candidate;
+        }
+        if (port == 0)
             return false;
-        if (!host_.listenForData(port))
-            continue;
-        dl_.sngDataPort = port;
-        send(Command::Port, extended ? "EPRT" : "PORT", QString::fromLatin1(*argument));
-        send(Command::Type, "TYPE", QStringLiteral("I"));
-        dl_.blnPortSent = true;
-        return true;
     }
-    return false;
+    const auto argument = announce(port);
+    if (!argument)
+        return false;
+    dl_.sngDataPort = port;
+    send(Command::Port, extended ? "EPRT" : "PORT", QByteArray::fromStdString(*argument));
+    send(Command::Type, "TYPE", "I");
+    dl_.blnPortSent = true;
+    // The server's connection is awaited from here: an end reply that comes before it was
+    // accepted waits for it.
+    dataOpen_ = true;
+    return true;
 }
 
 void FtpLogin::onPassive(bool extended)
@@ -216,7 +250,12 @@ void FtpLogin::onPassive(bool extended)
         host_.refusePassive(text("11036", "FTP Server could not build PASV Mode data connection!  Try Non-PASV mode!"));
         return;
     }
-    const auto port = extended ? ftpExtendedPassivePort(dl_.strFTPReply) : ftpPassivePort(dl_.strFTPReply);
+    const std::string_view reply = replyText_;
+    std::optional<quint16> port;
+    if (extended)
+        port = wire::parseEpsvReply(reply);
+    else if (const auto address = wire::parsePasvReply(reply))
+        port = address->port;
     if (!port) {
         failDataConnection();
         return;
@@ -224,9 +263,22 @@ void FtpLogin::onPassive(bool extended)
     dl_.sngDataPort = *port;
     dataOpen_ = true;
     host_.connectData(*port);
-    send(Command::Type, "TYPE", QStringLiteral("I"));
+    send(Command::Type, "TYPE", "I");
     dl_.blnPasvDone = true;
     dl_.intFTPState = 227;
+}
+
+void FtpLogin::askSize()
+{
+    if (!send(Command::Size, "SIZE", decoded(account_.path)))
+        pathRefused();
+}
+
+// A server that refuses SIZE leaves the size to its opening reply, as before.
+void FtpLogin::onSize(int code)
+{
+    remoteSize_ = code == 213 ? wire::parseSizeReply(replyText_) : std::nullopt;
+    onReadyForRestart();
 }
 
 void FtpLogin::onReadyForRestart()
@@ -239,7 +291,7 @@ void FtpLogin::onReadyForRestart()
     const FtpRestart restart = ftpRollBack(dl_.lngSegPos[0], 1);
     dl_.lngSegStart[0] = restart.start;
     dl_.lngSegPos[0] = restart.position;
-    send(Command::Rest, "REST", QString::number(restart.start));
+    send(Command::Rest, "REST", QByteArray::number(restart.start));
     host_.setResumeText(text("04018", "** Resume Supported **"));
     host_.setPauseEnabled(false);
 }
@@ -247,16 +299,24 @@ void FtpLogin::onReadyForRestart()
 // The file is ready before RETR goes out: data may come before the server's opening reply.
 void FtpLogin::retrieve()
 {
+    // Until a size is known, nothing the server sends is cut off.
+    dl_.lngSegStart[1] = remoteSize_.value_or(unknownSize);
     if (!host_.openTarget())
         return;
     if (!send(Command::Retr, "RETR", decoded(account_.path))) {
-        host_.setStatus(text("11042", "File Not Found"));
-        host_.setRowStatus(text("11042", "File Not Found"));
-        host_.stopCountdown();
-        host_.fileNotFound();
+        pathRefused();
         return;
     }
     host_.setStatus(text("13031", "Waiting For File..."));
+}
+
+// A path that cannot be sent (it holds CR, LF or NUL) names no file on the server.
+void FtpLogin::pathRefused()
+{
+    host_.setStatus(text("11042", "File Not Found"));
+    host_.setRowStatus(text("11042", "File Not Found"));
+    host_.stopCountdown();
+    host_.fileNotFound();
 }
 
 void FtpLogin::onOpening()
@@ -265,14 +325,16 @@ void FtpLogin::onOpening()
     if (transferRunning_)
         return;
     transferRunning_ = true;
-    const auto size = ftpSizeFromOpening(dl_.strFTPReply);
+    std::optional<qint64> size = remoteSize_;
+    if (!size)
+        size = wire::sizeFromOpening(replyText_);
     // A local file longer than the remote one is no part of it: cut it and fetch from the start.
     const auto& file = dl_.intFileNum[0];
     if (size && file && file->size() > *size && file->truncate(0)) {
         dl_.lngSegStart[0] = 0;
         dl_.lngSegPos[0] = 1;
         transferRunning_ = false;
-        host_.resumeTransfer();
+        host_.startOver();
         return;
     }
     dl_.lngContentLength = size.value_or(unknownSize);
@@ -308,7 +370,8 @@ void FtpLogin::dataEnded()
         finishTransfer();
 }
 
-// Both the server's end reply and the end of the data are in: whole, or continue with REST.
+// Both the server's end reply and the end of the data are in: whole only when every byte of a
+// known size came; short, it is a drop and continues with REST.
 void FtpLogin::finishTransfer()
 {
     const int code = std::exchange(endCode_, 0);
@@ -316,7 +379,7 @@ void FtpLogin::finishTransfer()
     const qint64 received = host_.receivedBytes();
     if (dl_.lngContentLength == unknownSize) {
         if (code != 226) {
-            host_.resumeTransfer();
+            host_.loginLost({});
             return;
         }
         dl_.lngContentLength = received;
@@ -326,7 +389,7 @@ void FtpLogin::finishTransfer()
     if (received >= dl_.lngContentLength)
         host_.completeTransfer();
     else
-        host_.resumeTransfer();
+        host_.loginLost(QStringLiteral("The server ended the transfer before the whole file came"));
 }
 
 void FtpLogin::failDataConnection()

@@ -1,12 +1,14 @@
-// The probe and the segment plan of an HTTP download.
+// The probe, the segment plan and the resume state of an HTTP download.
 
 #include "engine/httpdownload.h"
 
 #include "engine/parseurl.h"
+#include "engine/resumestate.h"
 #include "engine/segmentfile.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
 
+#include <QTimer>
 #include <QUrl>
 
 using platform::net::EventSocket;
@@ -15,6 +17,7 @@ namespace engine {
 
 namespace {
 
+constexpr qint32 overwriteAction = 0;
 constexpr qint32 resumeAction = -1;
 constexpr int maxRedirects = 10;
 
@@ -40,7 +43,7 @@ void HttpDownload::Link::reset()
     header.reset();
     requestedFirst = 0;
     reconnect.reset();
-    refused = false;
+    watch.stop();
 }
 
 HttpDownload::HttpDownload(DownloadRecord& record, DownloadState& dl, HttpDownloadHost& host)
@@ -50,9 +53,14 @@ HttpDownload::HttpDownload(DownloadRecord& record, DownloadState& dl, HttpDownlo
 {
     connect(&WSHead, &EventSocket::connected, this, &HttpDownload::WSHead_Connect);
     connect(&WSHead, &EventSocket::dataArrived, this, &HttpDownload::WSHead_DataArrival);
+    connect(&WSHead, &EventSocket::peerClosed, this, &HttpDownload::WSHead_Close);
     connect(&WSHead, &EventSocket::errorOccurred, this, &HttpDownload::WSHead_Error);
     wireSegment(wsHTTP, 0);
     wireSegment(wsHTTP1, 0);
+    for (int i = 0; i < maxSegments; ++i)
+        links_[i].watch.onStalled([this, i](TransferWatch::Verdict verdict, qint64 windowBytes) {
+            segmentStalled(i, verdict, windowBytes);
+        });
 }
 
 HttpDownload::~HttpDownload() = default;
@@ -66,6 +74,8 @@ void HttpDownload::forget()
     onPartialReplies_ = false;
     for (Link& link : links_)
         link.reset();
+    probeReconnect_.reset();
+    sinceSave_.invalidate();
 }
 
 HttpRoute HttpDownload::route() const
@@ -84,9 +94,10 @@ void HttpDownload::start(std::vector<SavedLogin> logins)
 void HttpDownload::ConnectProbe()
 {
     probe_.reset();
+    probeReconnect_.connected(0);
     const HttpRoute via = route();
     if (via.useProxy && via.proxyServer.trimmed().isEmpty()) {
-        host_.failed(QStringLiteral("No proxy server is set: enter one in the settings or switch the proxy off"));
+        fail(QStringLiteral("No proxy server is set: enter one in the settings or switch the proxy off"));
         return;
     }
     host_.probeConnecting();
@@ -96,7 +107,7 @@ void HttpDownload::ConnectProbe()
 void HttpDownload::WSHead_Connect()
 {
     host_.probeSent();
-    WSHead.send(probeRequest(route(), dl_.blnProbeFromZero));
+    WSHead.send(probeRequest(route()));
 }
 
 void HttpDownload::WSHead_DataArrival()
@@ -112,7 +123,7 @@ void HttpDownload::WSHead_DataArrival()
     host_.probeAnswered();
     WSHead.close();
     if (probe_.state() == HttpHeaderReader::State::TooLarge) {
-        host_.failed(unreadableReplyText());
+        fail(unreadableReplyText());
         return;
     }
     dl_.strProbeReply = probe_.header();
@@ -120,36 +131,51 @@ void HttpDownload::WSHead_DataArrival()
     CheckHeadReply(parseHttpReply(probe_.header()));
 }
 
-// Without a proxy the countdown catches a server that cannot be reached; a proxy that cannot be
-// reached is a setting to mend, and the status says which.
+void HttpDownload::WSHead_Close()
+{
+    WSHead.close();
+    probeLost(QStringLiteral("The server closed the connection without an answer"));
+}
+
+// A proxy that cannot be reached is a setting to mend, and the status says which; a server that
+// refuses or cannot be reached is told and asked again.
 void HttpDownload::WSHead_Error(int, const QString& description)
 {
-    const HttpRoute via = route();
-    if (!via.useProxy)
-        return;
     WSHead.close();
-    host_.failed(QStringLiteral("The proxy server %1:%2 cannot be reached: %3")
-                     .arg(via.proxyServer)
-                     .arg(via.proxyPort)
-                     .arg(description));
+    const HttpRoute via = route();
+    if (via.useProxy) {
+        fail(QStringLiteral("The proxy server %1:%2 cannot be reached: %3")
+                         .arg(via.proxyServer)
+                         .arg(via.proxyPort)
+                         .arg(description));
+        return;
+    }
+    probeLost(description);
+}
+
+void HttpDownload::probeLost(const QString& status)
+{
+    host_.showStatus(status);
+    if (!probeReconnect_.closed(0, [this] { ConnectProbe(); }))
+        fail(status);
 }
 
 void HttpDownload::CheckHeadReply(const HttpReply& reply)
 {
     if (reply.status == 0) {
-        host_.failed(unreadableReplyText());
+        fail(unreadableReplyText());
         return;
     }
     const QString error = GetError(reply.status);
     if (error != QLatin1String("SUCCESS")) {
-        host_.failed(error);
+        fail(error);
         return;
     }
     switch (reply.status) {
     case 200:
     case 206: {
         if (reply.chunked) {
-            host_.failed(chunkedText());
+            fail(chunkedText());
             return;
         }
         // A partial reply names the whole size in its range; its length is only the part sent.
@@ -159,10 +185,11 @@ void HttpDownload::CheckHeadReply(const HttpReply& reply)
         else if (reply.status == 206 && reply.contentRange)
             size = reply.contentRange->total;
         if (size < 0) {
-            host_.failed(noSizeText());
+            fail(noSizeText());
             return;
         }
         dl_.lngContentLength = size;
+        dl_.validator = rangeValidator(reply);
         host_.sizeKnown(size);
         if (reply.status == 200)
             Check_Create(size);
@@ -179,13 +206,8 @@ void HttpDownload::CheckHeadReply(const HttpReply& reply)
         followRedirect(reply.location);
         return;
     case 416:
-        // Asked from byte 0 already: the server will not serve this file in ranges at all.
-        if (dl_.blnProbeFromZero) {
-            host_.failed(QStringLiteral("HTTP 416 - Requested Range Not Satisfiable"));
-            return;
-        }
-        dl_.blnProbeFromZero = true;
-        ConnectProbe();
+        // Even "bytes=0-" cannot be served: the server will not serve this file in ranges at all.
+        fail(QStringLiteral("HTTP 416 - Requested Range Not Satisfiable"));
         return;
     default:
         host_.probeStatusUnusable(reply.statusLine);
@@ -197,21 +219,21 @@ void HttpDownload::followRedirect(const QString& location)
 {
     ++dl_.intRedirects;
     if (++redirects_ > maxRedirects) {
-        host_.failed(QStringLiteral("Too many redirects"));
+        fail(QStringLiteral("Too many redirects"));
         return;
     }
     const QString url = resolveLocation(currentUrl_, location);
     if (url.isEmpty()) {
-        host_.failed(unreadableReplyText());
+        fail(unreadableReplyText());
         return;
     }
     if (QUrl(url).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) {
-        host_.failed(QStringLiteral("Redirected to an address that cannot be downloaded: ") + displayUrl(url));
+        fail(QStringLiteral("Redirected to an address that cannot be downloaded: ") + displayUrl(url));
         return;
     }
     const ParsedUrl parsed = ParseURL(url, logins_);
     if (!parsed.valid) {
-        host_.failed(parsed.error);
+        fail(parsed.error);
         return;
     }
     record_.setParsedUrl(parsed);
@@ -225,19 +247,30 @@ void HttpDownload::followRedirect(const QString& location)
 
 void HttpDownload::Check_Create1(qint64 fSize)
 {
-    dl_.blnProbeFromZero = false;
     onPartialReplies_ = true;
     Check_Create(fSize);
 }
 
+quint8 HttpDownload::chooseSegmentCount(qint64 fSize)
+{
+    if (Segment != 1 || fSize < SegmentSize1)
+        return dl_.bytSegCount;
+    if (!dl_.segmentedAnswer)
+        dl_.segmentedAnswer = host_.askSegmented(onPartialReplies_);
+    return *dl_.segmentedAnswer ? segmentCountForSize(fSize, segmentSizeSettings()).value_or(dl_.bytSegCount) : 0;
+}
+
 void HttpDownload::Check_Create(qint64 fSize)
 {
-    quint8 count = dl_.bytSegCount;
-    if (Segment == 1 && fSize >= SegmentSize1) {
-        count = 0;
-        if (host_.askSegmented(onPartialReplies_))
-            count = segmentCountForSize(fSize, segmentSizeSettings()).value_or(dl_.bytSegCount);
-    }
+    const Restored restored = dl_.intExistAction == resumeAction ? restorePlan(fSize) : Restored::NoState;
+    if (restored == Restored::Plan)
+        return connectPlan();
+    if (restored == Restored::Failed)
+        return;
+    const bool startFresh = restored == Restored::Unusable;
+    if (startFresh)
+        dl_.intExistAction = overwriteAction;
+    quint8 count = chooseSegmentCount(fSize);
     if (dl_.intExistAction == resumeAction)
         count = 0;
     dl_.bytSegCount = count;
@@ -253,15 +286,67 @@ void HttpDownload::Check_Create(qint64 fSize)
     }
     QString error;
     if (!openSegmentFiles(dl_, record_.strSaveTo, &error)) {
-        host_.failed(cannotOpenText(error));
+        fail(cannotOpenText(error));
+        return;
+    }
+    // Nothing of what lay there before belongs to the plan.
+    if (startFresh && !dl_.intFileNum[0]->truncate(0)) {
+        fail(cannotWriteText(dl_.intFileNum[0]->errorString()));
         return;
     }
     if (dl_.intExistAction == resumeAction)
         SetSegIndecies();
+    connectPlan();
+}
+
+HttpDownload::Restored HttpDownload::restorePlan(qint64 fSize)
+{
+    const StoredResumeState stored = loadResumeState(record_.strSaveTo);
+    // No state: a file of one connection from byte 0, which resumes from its length.
+    if (!stored.present)
+        return Restored::NoState;
+    const std::optional<ResumeState>& state = stored.state;
+    const bool otherFile = state
+        && (state->size != fSize
+            || (!state->validator.isEmpty() && !dl_.validator.isEmpty() && state->validator != dl_.validator));
+    if (!state || otherFile)
+        return Restored::Unusable;
+    QString error;
+    dl_.bytSegCount = state->segmentCount;
+    if (!openSegmentFiles(dl_, record_.strSaveTo, &error)) {
+        fail(cannotOpenText(error));
+        return Restored::Failed;
+    }
+    const qint64 length = dl_.intFileNum[0]->size();
+    if (!state->coveredBy(length)) {
+        dl_.bytSegCount = 0;
+        return Restored::Unusable;
+    }
+    // Bytes past the remote end would stay behind the last segment.
+    if (length > fSize)
+        dl_.intFileNum[0]->truncate(fSize);
+    dl_.lngSegStart = state->starts;
+    dl_.lngSegPos = state->positions;
+    dl_.blnSegResume.fill(true);
+    dl_.segmentedAnswer = state->segmentCount != 0;
+    for (int i = 0; i < segmentsInPlan(dl_.bytSegCount); ++i)
+        if (!segmentComplete(dl_.lngSegStart, dl_.lngSegPos, i))
+            dl_.lngSegPos[i] = rolledBackPosition(dl_.lngSegPos[i], dl_.lngSegStart[i], Rollback);
+    return Restored::Plan;
+}
+
+void HttpDownload::connectPlan()
+{
+    if (!dl_.intFileNum[0])
+        return;
     dl_.planned = true;
-    host_.planned(segmentsInPlan(count));
-    for (int i = 0; i < segmentsInPlan(count); ++i)
+    // Before the first byte is written: a download of several segments is never left without
+    // the plan that says where its holes are.
+    checkpoint(true);
+    host_.planned(segmentsInPlan(dl_.bytSegCount));
+    for (int i = 0; i < segmentsInPlan(dl_.bytSegCount); ++i)
         connectSegment(i);
+    completeWhenWhole();
 }
 
 void HttpDownload::SetSegIndecies()
@@ -285,7 +370,7 @@ void HttpDownload::resume()
     // After a stop the file is closed; it is opened again as it is.
     QString error;
     if (!openSegmentFiles(dl_, record_.strSaveTo, &error)) {
-        host_.failed(cannotOpenText(error));
+        fail(cannotOpenText(error));
         return;
     }
     host_.transferResumed();
@@ -294,7 +379,6 @@ void HttpDownload::resume()
             continue;
         dl_.lngSegPos[i] = rolledBackPosition(dl_.lngSegPos[i], dl_.lngSegStart[i], Rollback);
         dl_.blnSegResume[i] = true;
-        links_[i].reset();
         connectSegment(i);
     }
 }
@@ -304,20 +388,77 @@ void HttpDownload::closeConnections()
     // A probe reply arriving after a stop would start the transfer again; so would a segment
     // reconnect still waiting for its delay.
     WSHead.close();
-    for (Link& link : links_)
+    probeReconnect_.cancel();
+    for (Link& link : links_) {
         link.reconnect.cancel();
+        link.watch.stop();
+    }
     for (SocketArray* sockets : {&wsHTTP, &wsHTTP1})
         for (auto& socket : *sockets)
             if (socket)
                 socket->close();
+    checkpoint(true);
 }
 
-bool HttpDownload::segmentRefused() const
+void HttpDownload::checkpoint(bool force)
 {
-    for (const Link& link : links_)
-        if (link.refused)
-            return true;
-    return false;
+    // A device or a pipe has no holes to remember.
+    const auto& file = dl_.intFileNum[0];
+    if (!dl_.planned || !file || !file->isRegular() || dl_.receivedBytes() >= dl_.lngContentLength)
+        return;
+    if (!force && sinceSave_.isValid() && sinceSave_.elapsed() < checkpointIntervalMs)
+        return;
+    sinceSave_.start();
+    // The state never names bytes that a power loss could still take from the file.
+    file->sync();
+    ResumeState state;
+    state.size = dl_.lngContentLength;
+    state.validator = dl_.validator;
+    state.segmentCount = dl_.bytSegCount;
+    state.starts = dl_.lngSegStart;
+    state.positions = dl_.lngSegPos;
+    saveResumeState(record_.strSaveTo, state);
+}
+
+void HttpDownload::startOver()
+{
+    if (++dl_.startOvers > maxStartOvers) {
+        fail(QStringLiteral("The file changed on the server since the download began"));
+        return;
+    }
+    // Nothing written so far belongs to the file as it is now.
+    dl_.planned = false;
+    closeConnections();
+    for (Link& link : links_)
+        link.reset();
+    removeResumeState(record_.strSaveTo);
+    if (const auto& file = dl_.intFileNum[0]; file && !file->truncate(0)) {
+        fail(cannotWriteText(file->errorString()));
+        return;
+    }
+    dl_.intExistAction = overwriteAction;
+    dl_.blnKeepPositions = false;
+    dl_.blnSegResume.fill(false);
+    dl_.lngSegStart.fill(0);
+    dl_.lngSegPos.fill(0);
+    host_.showStatus(QStringLiteral("The file changed on the server: downloading it again from the start"));
+    ConnectProbe();
+}
+
+void HttpDownload::fail(const QString& status)
+{
+    closeConnections();
+    host_.failed(status);
+}
+
+void HttpDownload::completeWhenWhole()
+{
+    // Queued, so that completion never runs inside a socket's event.
+    if (dl_.planned && dl_.receivedBytes() >= dl_.lngContentLength)
+        QTimer::singleShot(0, this, [this] {
+            if (dl_.planned && dl_.receivedBytes() >= dl_.lngContentLength)
+                host_.transferComplete();
+        });
 }
 
 char* HttpDownload::readBuffer()

@@ -2,9 +2,12 @@
 
 // The HTTP side of a download as a plain class: the probe, the segment plan, the ranged
 // connections that write into the target file, the checks of the 200 and 206 replies, the
-// fall-back to one connection and the reconnect after a close. What it shows, asks and reports
-// goes through HttpDownloadHost: the download window in the program, a recorder in the tests.
+// fall-back to one connection, the start over when the file changed on the server, the
+// reconnect after a close, a silence or a trickle, and the resume state kept beside the target.
+// What it shows, asks and reports goes through HttpDownloadHost: the download window in the
+// program, a recorder in the tests.
 
+#include "engine/connectionwatch.h"
 #include "engine/downloadstate.h"
 #include "engine/frontend.h"
 #include "engine/httpreply.h"
@@ -12,6 +15,7 @@
 #include "engine/reconnectrule.h"
 #include "platform/net/eventsocket.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <array>
@@ -48,7 +52,7 @@ public:
     virtual void written(int segment) = 0;
     // Every byte is written (queued, never inside a socket's event).
     virtual void transferComplete() = 0;
-    // Shown in the window and the row; the download goes on without the segment concerned.
+    // Shown in the window and the row; the download goes on.
     virtual void showStatus(const QString& text) = 0;
     // The download ends with this status.
     virtual void failed(const QString& status) = 0;
@@ -56,7 +60,7 @@ public:
     virtual void redirected(const QString& url) = 0;
     // Too many redirects in the window's life: the download starts again from the record.
     virtual void restart() = 0;
-    // A segment connection failed with a socket error.
+    // A connection failed with a socket error (told once per download).
     virtual void connectionFailed(int number, const QString& description) = 0;
 };
 
@@ -64,6 +68,10 @@ class HttpDownload : public QObject {
     Q_OBJECT
 public:
     using SocketArray = std::array<std::unique_ptr<platform::net::EventSocket>, maxSegments>;
+    // The resume state is written at most this often while bytes arrive.
+    static constexpr qint64 checkpointIntervalMs = 1000;
+    // A file that changes more often during one download is never caught whole.
+    static constexpr int maxStartOvers = 3;
 
     HttpDownload(DownloadRecord& record, DownloadState& dl, HttpDownloadHost& host);
     ~HttpDownload() override;
@@ -76,21 +84,24 @@ public:
     // Every unfinished segment asks again from its write position, less the rollback; before
     // the size is known the probe asks again.
     void resume();
-    // Closes every connection and drops the reconnects that wait (pause, stop, time-out, end).
+    // Closes every connection and drops the reconnects that wait (pause, stop, time-out, end);
+    // the resume state then holds the positions reached.
     void closeConnections();
 
     // Prepares file and segments after a 200 (Check_Create) or 206 (Check_Create1) probe reply
     // and connects the segments.
     void Check_Create(qint64 fSize);
     void Check_Create1(qint64 fSize);
-    // The resume position of a one-connection download of an existing file.
+    // The resume position of a one-connection download of an existing file without a state.
     void SetSegIndecies();
+
+    // Bytes arrived on segment i's connection, however they were read: its read time-out and
+    // rate are judged by them.
+    void arrived(int i, qint64 bytes);
 
     bool reconnectPending(int segment) const { return links_[segment].reconnect.isPending(); }
     // The transfer runs on wsHTTP1: the probe was answered with a 206.
     bool onPartialReplies() const { return onPartialReplies_; }
-    // The server refused a segment, which now waits for a resume.
-    bool segmentRefused() const;
 
     // The probe connection and the segment connections after a 200 and after a 206 probe reply.
     platform::net::EventSocket WSHead;
@@ -103,16 +114,29 @@ private:
         HttpHeaderReader header;
         qint64 requestedFirst = 0;
         ReconnectRule reconnect;
-        bool refused = false;
+        ConnectionWatch watch;
         void reset();
     };
 
     HttpRoute route() const;
     void WSHead_Connect();
     void WSHead_DataArrival();
+    void WSHead_Close();
     void WSHead_Error(int number, const QString& description);
+    // The probe got no answer: said at once, asked again after the reconnect delay.
+    void probeLost(const QString& status);
     void CheckHeadReply(const HttpReply& reply);
     void followRedirect(const QString& location);
+    // Whether to split a file of fSize bytes, asked once per download.
+    quint8 chooseSegmentCount(qint64 fSize);
+    // What the state beside the target gives a resumed download: its plan; nothing (a file of
+    // one connection from byte 0); a file that cannot be resumed and starts over; or a failure
+    // already reported.
+    enum class Restored { Plan, NoState, Unusable, Failed };
+    Restored restorePlan(qint64 fSize);
+    void connectPlan();
+    // Writes the resume state, at most every checkpointIntervalMs unless forced.
+    void checkpoint(bool force);
 
     void wireSegment(SocketArray& sockets, int i);
     SocketArray& transferSockets();
@@ -120,16 +144,26 @@ private:
     void wsHTTP_Connect(SocketArray& sockets, int i);
     void wsHTTP_Close(SocketArray& sockets, int i);
     void wsHTTP_Error(SocketArray& sockets, int i, int number, const QString& description);
-    // Body bytes of segment i from its connection into the file.
+    // Body bytes of segment i from its connection into the file: the one way they get there.
     void receive(int i);
     // Judges the reply header of segment i; false when its body is not to be written.
     bool startReceiving(int i, const HttpReply& reply);
+    // The reply comes from a file other than the one the download began with.
+    bool fileChanged(const HttpReply& reply) const;
     // Both false once segment i wants no more bytes (complete, failed).
     bool writeSegment(int i, const char* data, qint64 size);
     bool segmentWritten(int i, const SegmentWrite& write);
     void finishSegment(int i);
-    void refuseSegment(int i, const QString& status);
+    // Segment i's connection ended before its range did: asked again while the reconnect rule
+    // allows, else the download fails with status.
+    void segmentLost(int i, qint64 progress, const QString& status);
+    void segmentStalled(int i, TransferWatch::Verdict verdict, qint64 windowBytes);
     void fallBackToOneConnection();
+    // The file changed on the server: what was written goes and the download begins again.
+    void startOver();
+    // Every connection closes and the download ends with status.
+    void fail(const QString& status);
+    void completeWhenWhole();
     char* readBuffer();
 
     DownloadRecord& record_;
@@ -141,6 +175,8 @@ private:
     int redirects_ = 0;       // followed in this download
     bool onPartialReplies_ = false;
     std::array<Link, maxSegments> links_;
+    ReconnectRule probeReconnect_;
+    QElapsedTimer sinceSave_;
     // Socket reads land here: one buffer, reused for every chunk.
     QByteArray buffer_;
     // Body bytes past a segment's reply header go from the kernel straight into the file.

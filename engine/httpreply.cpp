@@ -2,6 +2,7 @@
 
 #include "shared/language.h"
 
+#include <QDateTime>
 #include <QUrl>
 
 #include <algorithm>
@@ -77,7 +78,8 @@ int GetStatusCode(QByteArrayView reply)
     const qsizetype blank = reply.indexOf(' ');
     const QByteArrayView rest = blank < 0 ? reply : reply.sliced(blank + 1);
     const QByteArrayView code = rest.first(std::min<qsizetype>(rest.size(), 3));
-    return code.size() == 3 && isDigits(code) ? code.toInt() : 0;
+    const bool alone = rest.size() == 3 || rest[3] == ' ' || rest[3] == '\r' || rest[3] == '\n';
+    return code.size() == 3 && isDigits(code) && alone ? code.toInt() : 0;
 }
 
 QByteArray GetHeaderValue(QByteArrayView headers, QByteArrayView name)
@@ -117,6 +119,55 @@ std::optional<ContentRange> parseContentRange(QByteArrayView value)
     return ContentRange{*first, *last, *total};
 }
 
+namespace {
+
+// Every value of the header lines called name, a list ("a, b") split into its members.
+QList<QByteArray> headerValues(QByteArrayView headers, QByteArrayView name)
+{
+    QList<QByteArray> values;
+    for (const QByteArray& line : headers.toByteArray().split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon != name.size() || QByteArrayView(line).first(colon).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray& value : line.sliced(colon + 1).split(','))
+            values.append(value.trimmed());
+    }
+    return values;
+}
+
+// A Content-Length said more than once must say the same each time (RFC 9110 8.6); nullopt in
+// ok marks a contradiction.
+std::optional<qint64> contentLengthOf(QByteArrayView header, bool& ok)
+{
+    ok = true;
+    std::optional<qint64> length;
+    bool first = true;
+    for (const QByteArray& value : headerValues(header, "Content-Length")) {
+        const std::optional<qint64> parsed = parseSize(value);
+        if (!first && parsed != length)
+            ok = false;
+        length = parsed;
+        first = false;
+    }
+    return length;
+}
+
+std::optional<QDateTime> httpDate(const QByteArray& text)
+{
+    // IMF-fixdate ("Sun, 06 Nov 1994 08:49:37 GMT"); the obsolete forms are never strong enough.
+    if (!text.endsWith(" GMT"))
+        return std::nullopt;
+    const QDateTime time = QDateTime::fromString(QString::fromLatin1(text.chopped(4) + " +0000"), Qt::RFC2822Date);
+    return time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
+}
+
+bool isWeakTag(const QByteArray& tag)
+{
+    return tag.startsWith("W/");
+}
+
+} // namespace
+
 HttpReply parseHttpReply(QByteArrayView header)
 {
     HttpReply reply;
@@ -126,14 +177,41 @@ HttpReply parseHttpReply(QByteArrayView header)
         return reply;
     reply.status = GetStatusCode(statusLine);
     reply.statusLine = QString::fromLatin1(statusLine);
-    if (const QByteArray length = GetHeaderValue(header, "Content-Length"); !length.isEmpty())
-        reply.contentLength = parseSize(length);
+    bool lengthsAgree = true;
+    reply.contentLength = contentLengthOf(header, lengthsAgree);
+    if (!lengthsAgree)
+        reply.status = 0;
     if (const QByteArray range = GetHeaderValue(header, "Content-Range"); !range.isEmpty())
         reply.contentRange = parseContentRange(range);
     reply.location = QString::fromLatin1(GetHeaderValue(header, "Location"));
     reply.contentType = GetHeaderValue(header, "Content-Type").toLower();
     reply.chunked = GetHeaderValue(header, "Transfer-Encoding").toLower().contains("chunked");
+    reply.etag = GetHeaderValue(header, "ETag");
+    reply.lastModified = GetHeaderValue(header, "Last-Modified");
+    reply.date = GetHeaderValue(header, "Date");
     return reply;
+}
+
+QByteArray rangeValidator(const HttpReply& reply)
+{
+    if (!reply.etag.isEmpty() && !isWeakTag(reply.etag))
+        return reply.etag;
+    if (!reply.etag.isEmpty())
+        return {};
+    const auto modified = httpDate(reply.lastModified);
+    const auto date = httpDate(reply.date);
+    if (modified && date && modified->secsTo(*date) >= 1)
+        return reply.lastModified;
+    return {};
+}
+
+bool validatorChanged(const QByteArray& validator, const HttpReply& reply)
+{
+    if (validator.isEmpty())
+        return false;
+    const bool isTag = validator.startsWith('"');
+    const QByteArray& now = isTag ? reply.etag : reply.lastModified;
+    return !now.isEmpty() && now != validator;
 }
 
 QString GetError(int ErrNum)

@@ -39,19 +39,23 @@ struct ContentRange {
 
 // What the engine looks at in a reply header.
 struct HttpReply {
-    int status = 0;   // 0: no readable status line
+    // 0: the reply cannot be read (no readable status line, or lengths that contradict each other)
+    int status = 0;
     QString statusLine;   // as the server wrote it, for a status the download has no text of its own for
     std::optional<qint64> contentLength;
     std::optional<ContentRange> contentRange;
     QString location;
     QByteArray contentType;
     bool chunked = false;
+    QByteArray etag;
+    QByteArray lastModified;
+    QByteArray date;
 };
 
 HttpReply parseHttpReply(QByteArrayView header);
 
-// The status number of a status line: the three characters after its first blank, 0 when they
-// are not digits.
+// The status number of a status line: the three digits after its first blank, 0 when they are
+// not three digits standing alone ("2000" is no status).
 int GetStatusCode(QByteArrayView reply);
 // The text shown for an error status, or "SUCCESS" for every status that is not an error.
 QString GetError(int ErrNum);
@@ -60,6 +64,14 @@ QString GetError(int ErrNum);
 QByteArray GetHeaderValue(QByteArrayView headers, QByteArrayView name);
 // "bytes FIRST-LAST/TOTAL"; nullopt for anything else.
 std::optional<ContentRange> parseContentRange(QByteArrayView value);
+
+// What a ranged request names in If-Range so that the server sends the rest only of the same
+// file: a strong entity tag, else a Last-Modified date that the reply's own Date shows to be
+// strong (at least a second older); empty when the reply carries neither.
+QByteArray rangeValidator(const HttpReply& reply);
+// The reply shows a file other than the one validator was taken from: its entity tag or date
+// (whichever validator is) differs. A reply without one shows nothing.
+bool validatorChanged(const QByteArray& validator, const HttpReply& reply);
 
 // location resolved against the URL it came from; empty when it is not a URL.
 QString resolveLocation(const QString& currentUrl, const QString& location);

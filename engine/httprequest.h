@@ -28,10 +28,19 @@ struct HttpRoute {
     quint16 connectPort() const { return useProxy ? proxyPort : port; }
 };
 
-// The first request of a download: asks for the size ("bytes=-", or "bytes=0-" after a 416).
-QByteArray probeRequest(const HttpRoute& route, bool fromZero);
-// The request of segment `segment` for the bytes first to last (0-based, inclusive).
-QByteArray segmentRequest(const HttpRoute& route, qint64 first, qint64 last, int segment);
+// The first request of a download: asks for the whole file in a range ("bytes=0-"), so that a
+// server that serves ranges says so with a 206 and names the size.
+QByteArray probeRequest(const HttpRoute& route);
+// The request of segment `segment` for the bytes first to last (0-based, inclusive); with a
+// validator (an entity tag or a date) the server sends the range only of that same file.
+QByteArray segmentRequest(const HttpRoute& route, qint64 first, qint64 last, int segment,
+    const QByteArray& validator = {});
+
+// host[:port] as the Host header and absolute URLs name it: an IPv6 address in brackets, the
+// port left out when it is 80.
+QByteArray hostAndPort(const QString& server, quint16 port);
+// The path with its "." and ".." segments resolved as RFC 3986 (5.2.4) does; the query stays.
+QString withoutDotSegments(const QString& path);
 
 // RFC 4648 Base64 of the text's single-byte form.
 QString Encode2Base64(const QString& str);

@@ -1,5 +1,8 @@
 #include "engine/reconnectrule.h"
 
+#include "shared/modsettings.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace engine {
@@ -19,15 +22,18 @@ ReconnectRule::ReconnectRule()
 void ReconnectRule::connected(qint64 progress)
 {
     cancel();
-    progressAtConnect_ = progress;
+    furthest_ = std::max(furthest_, progress);
 }
 
 bool ReconnectRule::closed(qint64 progress, std::function<void()> reconnect)
 {
-    if (progress > progressAtConnect_)
-        closesWithoutProgress_ = 0;
-    else if (++closesWithoutProgress_ >= maxClosesWithoutProgress)
+    if (progress > furthest_) {
+        furthest_ = progress;
+        endsWithoutProgress_ = 0;
+    } else if (++endsWithoutProgress_ > std::max<int>(Retries, 0)) {
+        cancel();
         return false;
+    }
     reconnect_ = std::move(reconnect);
     timer_.start();
     return true;
@@ -42,8 +48,8 @@ void ReconnectRule::cancel()
 void ReconnectRule::reset()
 {
     cancel();
-    progressAtConnect_ = 0;
-    closesWithoutProgress_ = 0;
+    furthest_ = -1;
+    endsWithoutProgress_ = 0;
 }
 
 } // namespace engine

@@ -60,10 +60,24 @@ bool TargetFile::truncate(qint64 size)
     return false;
 }
 
+bool TargetFile::sync()
+{
+    if (::fdatasync(fd_.get()) == 0)
+        return true;
+    error_ = systemError(errno);
+    return false;
+}
+
 qint64 TargetFile::size() const
 {
     struct stat info {};
     return ::fstat(fd_.get(), &info) == 0 ? qint64(info.st_size) : -1;
+}
+
+bool TargetFile::isRegular() const
+{
+    struct stat info {};
+    return ::fstat(fd_.get(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace engine

@@ -23,11 +23,15 @@ public:
     qint64 writeAt(qint64 offset, const char* data, qint64 size);
     // Cuts the file to size bytes.
     bool truncate(qint64 size);
+    // Every byte written so far is on the disk.
+    bool sync();
     qint64 size() const;
     // Moves what socket has waiting straight into the file at offset, never at or past end. A
     // write that fails sets errorString().
     platform::net::DrainResult drainFrom(platform::net::EventSocket& socket, platform::net::SocketFileDrain& drain,
         qint64 offset, qint64 end);
+    // A regular file, not a device or a pipe.
+    bool isRegular() const;
     QString errorString() const { return error_; }
 
 private:

@@ -32,6 +32,8 @@ class FtpReplyAssembler {
 public:
     // Longest reply kept; a server that sends more without ending it is misbehaving.
     static constexpr std::size_t maxReplySize = 64 * 1024;
+    // Why a connection whose reply overflowed cannot go on.
+    static constexpr std::string_view overflowText = "The server sent a reply line that never ends.";
 
     // Appends the replies that the chunk completes to done, in order.
     void feed(std::string_view chunk, std::vector<FtpReply>& done);

@@ -253,7 +253,7 @@ FtpReply FtpSession::readReply(const WaitLimits& limits)
         std::vector<FtpReply> done;
         assembler_.feed(std::string_view(buffer, got), done);
         if (assembler_.overflowed())
-            dropConnection("The server sent a reply line that never ends.", protocolError);
+            dropConnection(std::string(FtpReplyAssembler::overflowText), protocolError);
         for (FtpReply& reply : done)
             replies_.push_back(std::move(reply));
     }
@@ -299,7 +299,7 @@ void FtpSession::logUnsolicited()
     if (!open)
         dropConnection("The server closed the connection.");
     if (assembler_.overflowed())
-        dropConnection("The server sent a reply line that never ends.");
+        dropConnection(std::string(FtpReplyAssembler::overflowText));
 }
 
 void FtpSession::refreshFolder()

@@ -114,12 +114,18 @@ std::optional<std::uint16_t> parseEpsvReply(std::string_view text)
     const std::size_t close = open == std::string_view::npos ? open : text.find(')', open);
     if (close == std::string_view::npos)
         return std::nullopt;
-    const std::string_view inside = text.substr(open + 1, close - open - 1);
-    // d d d port d, the delimiter being any printable character but a digit.
-    if (inside.size() < 5 || isDigit(inside[0]) || inside[1] != inside[0] || inside[2] != inside[0]
-        || inside.back() != inside[0])
+    std::string_view inside = text.substr(open + 1, close - open - 1);
+    // d<proto>d<address>d port d, the delimiter being any printable character but a digit;
+    // protocol and address are left empty by RFC 2428, and not used when a server names them.
+    if (inside.size() < 5 || isDigit(inside[0]) || inside.back() != inside[0])
         return std::nullopt;
-    const auto port = plainNumber(inside.substr(3, inside.size() - 4), 65535);
+    const char delimiter = inside[0];
+    inside = inside.substr(1, inside.size() - 2);
+    const std::size_t second = inside.find(delimiter);
+    const std::size_t third = second == std::string_view::npos ? second : inside.find(delimiter, second + 1);
+    if (third == std::string_view::npos)
+        return std::nullopt;
+    const auto port = plainNumber(inside.substr(third + 1), 65535);
     if (!port || *port == 0)
         return std::nullopt;
     return std::uint16_t(*port);
@@ -157,6 +163,14 @@ std::optional<std::int64_t> sizeFromOpening(std::string_view text)
         end = close;
     }
     return std::nullopt;
+}
+
+std::optional<std::int64_t> parseSizeReply(std::string_view text)
+{
+    const std::string_view first = text.substr(0, text.find('\n'));
+    if (first.size() < 5 || first.substr(0, 4) != "213 ")
+        return std::nullopt;
+    return plainNumber(trimmed(first.substr(4)), std::int64_t(1) << 62);
 }
 
 std::optional<std::string> parsePwdReply(std::string_view text)

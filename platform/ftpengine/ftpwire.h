@@ -31,6 +31,8 @@ std::optional<std::string> portArgument(const SocketAddress& address);
 std::optional<std::string> eprtArgument(const SocketAddress& address);
 // The size N of the last "(N bytes)" in a 150 or 125 reply.
 std::optional<std::int64_t> sizeFromOpening(std::string_view text);
+// The size of a 213 reply to SIZE (RFC 3659 4.2: "213 N", N decimal digits alone).
+std::optional<std::int64_t> parseSizeReply(std::string_view text);
 // The folder of a 257 reply: the text between the first quote and its closing quote, a doubled
 // quote standing for one; without quotes the first word.
 std::optional<std::string> parsePwdReply(std::string_view text);

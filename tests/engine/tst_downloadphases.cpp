@@ -171,7 +171,7 @@ void tst_DownloadPhases::everyEventInEveryPhase()
         window.dl.intTimeLeft = 1;
         window.tmrTimeOut_Timer();
     } else if (event == "stall") {
-        window.dl.lngLastSample = window.GetReceivedBytes();
+        window.dl.stallSample = window.GetReceivedBytes();
         window.tmrReconnect_Timer();
     } else if (event == "close") {
         window.Unload();

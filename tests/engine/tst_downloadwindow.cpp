@@ -38,8 +38,8 @@ private slots:
     void serverDataShowsTranscript();
     void startHandlesExistingFile_data();
     void startHandlesExistingFile();
-    void ftpResumeStartsBeforeFileEnd_data();
-    void ftpResumeStartsBeforeFileEnd();
+    void ftpResumeStartsAtFileEnd_data();
+    void ftpResumeStartsAtFileEnd();
     void stopThenClose();
     void segmentedStopAsksFirst();
     void closeConnectionsStopsTimers();
@@ -233,15 +233,16 @@ void tst_DownloadWindow::startHandlesExistingFile()
         QCOMPARE(front_->fakeQueueRow(1)->cells, cells);
 }
 
-void tst_DownloadWindow::ftpResumeStartsBeforeFileEnd_data()
+void tst_DownloadWindow::ftpResumeStartsAtFileEnd_data()
 {
     QTest::addColumn<qint64>("length");
     QTest::addColumn<qint64>("start");
-    QTest::newRow("longer than the rollback") << qint64(10000) << qint64(5904);
-    QTest::newRow("shorter than the rollback") << qint64(1000) << qint64(0);
+    // The login moves back by the rollback, once, before it asks for the rest.
+    QTest::newRow("longer than the rollback") << qint64(10000) << qint64(10000);
+    QTest::newRow("shorter than the rollback") << qint64(1000) << qint64(1000);
 }
 
-void tst_DownloadWindow::ftpResumeStartsBeforeFileEnd()
+void tst_DownloadWindow::ftpResumeStartsAtFileEnd()
 {
     QFETCH(qint64, length);
     QFETCH(qint64, start);

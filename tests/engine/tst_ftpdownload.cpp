@@ -47,9 +47,11 @@ private slots:
     void statusTexts_data();
     void statusTexts();
     void refusedLoginIsNotRepeated();
-    void countdownRunsFromTheLogin();
+    void countdownRunsFromTheConnect();
     void refusedConnectionToldOnce();
     void pauseAndResumeWithRest();
+    void claimedSizeNeverReachedFails();
+    void stalledDataConnectionIsResumed();
     void pausedDuringLoginCanBeResumed();
     void passwordNeverShown();
     void timeLeftWhileSizeUnknown_data();
@@ -107,8 +109,11 @@ void tst_FtpDownload::downloadsWhole_data()
     early.chunkDelayMs = 5;
     early.chunkSize = 32 * 1024;
     QTest::newRow("226 before the data ends") << true << early << fromZero;
+    // Active: the 226 may come before the server's data connection was even accepted.
+    QTest::newRow("226 before the data ends, active") << false << early << fromZero;
     early.sizeInOpening = false;
     QTest::newRow("226 before the data ends, no size") << true << early << fromZero;
+    QTest::newRow("226 before the data ends, no size, active") << false << early << fromZero;
 
     FakeFtpScript before = plain;
     before.dataBeforeOpening = true;
@@ -135,11 +140,11 @@ void tst_FtpDownload::downloadsWhole_data()
     hangUp.chunkDelayMs = 60;   // still sending when the window logs in again, a second later
     QTest::newRow("control connection lost mid-transfer") << true << hangUp << QStringList{"REST 0", "REST *"};
 
-    // 100,000 bytes arrive (write position 100,001); the resume and the new login each move
-    // back by 4096: REST 100001 - 8192 - 1.
+    // 100,000 bytes arrive (write position 100,001); the resume moves back by 4096, once:
+    // REST 100001 - 4096.
     FakeFtpScript dropped = plain;
     dropped.dropAfter = 100000;
-    const QStringList resumed{"REST 0", "REST 91810"};
+    const QStringList resumed{"REST 0", "REST 95905"};
     QTest::newRow("426 after a drop resumes") << true << dropped << resumed;
     QTest::newRow("426 after a drop resumes, active") << false << dropped << resumed;
     dropped.dropReply = "226 Transfer complete.\r\n";
@@ -186,7 +191,7 @@ void tst_FtpDownload::statusTexts_data()
 
     FakeFtpScript refused = script;
     refused.passReply = "530 Login incorrect.\r\n";
-    QTest::newRow("530") << refused << "User anonymous can not log in." << " can not log in." << QString() << false;
+    QTest::newRow("530") << refused << "User anonymous can not log in." << " can not log in." << QString() << true;
 
     FakeFtpScript missing = script;
     missing.retrReply = "550 Failed to open file.\r\n";
@@ -252,7 +257,7 @@ void tst_FtpDownload::refusedLoginIsNotRepeated()
     QVERIFY(!window.tmrTimeOut.isActive());
 }
 
-void tst_FtpDownload::countdownRunsFromTheLogin()
+void tst_FtpDownload::countdownRunsFromTheConnect()
 {
     Timeout = 1;
     Retry = true;
@@ -261,9 +266,8 @@ void tst_FtpDownload::countdownRunsFromTheLogin()
     script.silentAfterLogin = true;
     FakeFtpServer server(script);
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
-    // Nothing is timed before the server's 230.
-    QVERIFY(!window.tmrTimeOut.isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(window.tmrTimeOut.isActive(), transferTimeout);
+    // A server that never greets is timed as well as one that stops after its 230.
+    QVERIFY(window.tmrTimeOut.isActive());
     // Retries + 1 restarts, then the countdown gives up.
     QTRY_COMPARE_WITH_TIMEOUT(server.sessionCount(), 3, transferTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!window.tmrTimeOut.isActive(), transferTimeout);
@@ -280,7 +284,7 @@ void tst_FtpDownload::refusedConnectionToldOnce()
     Retries = 3;
     const QString refused = QStringLiteral("Connection refused");
 
-    // Refused before any login: one box, the row says why, and nothing retries it.
+    // Refused before any login: one box, the row says why, and the retries end in a failure.
     {
         FakeFtpServer gone(FakeFtpScript{});
         const QString url = gone.url("f.bin");
@@ -306,10 +310,9 @@ void tst_FtpDownload::refusedConnectionToldOnce()
     server.refuseNewConnections();
     prompts_->answer(Answer::Ok);
     QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(5), refused, transferTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.tmrTimeOut.isActive(), 4 * transferTimeout);
-    QCOMPARE(window.dl.intRetryCount, qint16(4));
+    QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, 4 * transferTimeout);
+    QVERIFY(!window.tmrTimeOut.isActive());
     QCOMPARE(prompts_->asked().size(), std::size_t(2));
-    QCOMPARE(server.sessionCount(), 1);
 }
 
 void tst_FtpDownload::pauseAndResumeWithRest()
@@ -335,7 +338,41 @@ void tst_FtpDownload::pauseAndResumeWithRest()
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
     QCOMPARE(readWholeFile(target), script.file);
     QCOMPARE(server.commands.filter("REST"),
-        (QStringList{"REST 0", QStringLiteral("REST %1").arg(std::max<qint64>(paused + 1 - 8191, 0))}));
+        (QStringList{"REST 0", QStringLiteral("REST %1").arg(std::max<qint64>(paused + 1 - 4096, 0))}));
+}
+
+void tst_FtpDownload::claimedSizeNeverReachedFails()
+{
+    // The 150 claims more than the server ever sends: every login ends short at the same place,
+    // and after `Retries` of them the download fails instead of logging in for ever.
+    Retries = 2;
+    FakeFtpScript script;
+    script.file = fileBytes();
+    script.claimedSize = fileSize + 5000;
+    FakeFtpServer server(script);
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, 4 * transferTimeout);
+    QCOMPARE(h_->row().cell(5), QStringLiteral("The server ended the transfer before the whole file came"));
+    // The first login, the one that resumes with the rest, and one for each retry.
+    QCOMPARE(server.commands.filter("RETR").size(), 2 + Retries);
+    QVERIFY(!h_->completed());
+}
+
+void tst_FtpDownload::stalledDataConnectionIsResumed()
+{
+    // The first transfer stops for good after 100,000 bytes: the silent data connection is given
+    // up after the read time-out, and the next login resumes where the bytes stopped.
+    Timeout = 1;
+    Retries = 2;
+    FakeFtpScript script;
+    script.file = fileBytes();
+    script.stallAfter = 100000;
+    FakeFtpServer server(script);
+    const QString target = h_->path("f.bin");
+    frmDownload& window = h_->start(server.url("f.bin"), target);
+    QTRY_VERIFY2_WITH_TIMEOUT(h_->completed(), story(window).constData(), transferTimeout);
+    QCOMPARE(readWholeFile(target), script.file);
+    QCOMPARE(server.commands.filter("REST"), (QStringList{"REST 0", "REST 95905"}));
 }
 
 void tst_FtpDownload::pausedDuringLoginCanBeResumed()

@@ -37,9 +37,15 @@ public:
     void startTransfer() override { log << "start transfer"; }
     void fileNotFound() override { log << "file not found"; }
     void armStallTimer() override { log << "stall timer"; }
+    void loginRefused(const QString& text) override
+    {
+        log << "refused " + text;
+        rowStatus = text;
+    }
     qint64 receivedBytes() override { return received; }
     void completeTransfer() override { log << "complete"; }
-    void resumeTransfer() override { log << "resume transfer"; }
+    void loginLost(const QString& why) override { log << "login lost" + (why.isEmpty() ? QString() : " " + why); }
+    void startOver() override { log << "start over"; }
 
     QStringList sent() const
     {
@@ -61,6 +67,8 @@ public:
 };
 
 const QByteArray greetingToLoggedIn = "220 ready\r\n331 password please\r\n230 in\r\n";
+// From logged in to the restart request, passive, the server naming the size.
+const QByteArray passiveToRestart = "227 (127,0,0,1,4,1)\r\n200 ok\r\n213 1000\r\n";
 
 } // namespace
 
@@ -87,6 +95,8 @@ private slots:
     void passiveReplyProblems();
     void transferEnd_data();
     void transferEnd();
+    void activeEndWaitsForTheDataConnection();
+    void overlongReplyEndsTheLogin();
     void repliesOfAnEndedLoginAreDropped();
     void urlPartsAreDecodedAndChecked();
     void transcriptHidesPassword();
@@ -120,11 +130,13 @@ void tst_FtpLogin::freshPassiveDownload()
     ftp_->received(greetingToLoggedIn);
     ftp_->received("227 Entering Passive Mode (127,0,0,1,19,137).\r\n");
     ftp_->received("200 Switching to Binary mode.\r\n");
+    ftp_->received("213 123456\r\n");
     ftp_->received("350 Restart position accepted (0).\r\n");
-    ftp_->received("150 Opening BINARY mode data connection for f.zip (123456 bytes).\r\n");
+    // The size is the one SIZE gave, whatever the opening reply says.
+    ftp_->received("150 Opening BINARY mode data connection for f.zip (99 bytes).\r\n");
 
-    QCOMPARE(host_->sent(), (QStringList{"USER anonymous", "PASS guest@example.com", "PASV", "TYPE I", "REST 0",
-                                         "RETR pub/f.zip"}));
+    QCOMPARE(host_->sent(), (QStringList{"USER anonymous", "PASS guest@example.com", "PASV", "TYPE I",
+                                         "SIZE pub/f.zip", "REST 0", "RETR pub/f.zip"}));
     QVERIFY(host_->log.contains("connect data 5001"));
     // The file is open before RETR goes out, so early data has somewhere to go.
     QVERIFY(host_->log.indexOf("open target") < host_->log.indexOf("> RETR pub/f.zip"));
@@ -144,19 +156,20 @@ void tst_FtpLogin::freshActiveDownload()
     host_->localAddress = QHostAddress("10.0.0.5");
     login();
     ftp_->received(greetingToLoggedIn);
-    // The server answers PORT and TYPE I in two replies: REST goes out once.
+    // The server answers PORT and TYPE I in two replies: SIZE and REST go out once.
     ftp_->received("200 PORT command successful.\r\n200 Type set to I.\r\n");
+    ftp_->received("502 SIZE not implemented.\r\n");
     ftp_->received("350 Restarting at 0.\r\n");
     ftp_->received("125 Data connection already open. Transfer starting.\r\n");
 
     const QStringList sent = host_->sent();
-    QCOMPARE(sent.size(), 6);
+    QCOMPARE(sent.size(), 7);
     const int port = dl_->sngDataPort;
     QVERIFY(port >= 3078 && port <= 3211);
     QVERIFY(host_->log.indexOf("listen " + QString::number(port)) < host_->log.indexOf("> " + sent[2]));
     QCOMPARE(sent, (QStringList{"USER anonymous", "PASS guest@example.com",
-                                QStringLiteral("PORT 10,0,0,5,12,%1").arg(port - 3072), "TYPE I", "REST 0",
-                                "RETR pub/f.zip"}));
+                                QStringLiteral("PORT 10,0,0,5,12,%1").arg(port - 3072), "TYPE I", "SIZE pub/f.zip",
+                                "REST 0", "RETR pub/f.zip"}));
     QVERIFY(dl_->blnPortSent);
     QCOMPARE(dl_->intFTPState, qint16(150));
     QCOMPARE(dl_->lngContentLength, FtpLogin::unknownSize);
@@ -237,10 +250,10 @@ void tst_FtpLogin::resumedDownloadRestartsBeforeFileEnd_data()
     QTest::addColumn<qint64>("position");
     QTest::addColumn<QString>("rest");
 
-    // A 10,000-byte file resumed: StartDownload put segment 0 at 5904, position 5905.
-    QTest::newRow("resumed file") << qint64(5905) << "REST 1809";
-    // Paused at 50,001: the resume left 45,906, the login moves back once more.
-    QTest::newRow("after pause") << qint64(45906) << "REST 41810";
+    // A resume moves back by the rollback once. A 10,000-byte file resumed: position 10,001.
+    QTest::newRow("resumed file") << qint64(10001) << "REST 5905";
+    // Paused at 50,001.
+    QTest::newRow("after pause") << qint64(50001) << "REST 45905";
     QTest::newRow("short file cut at 0") << qint64(100) << "REST 0";
 }
 
@@ -253,8 +266,7 @@ void tst_FtpLogin::resumedDownloadRestartsBeforeFileEnd()
     dl_->blnKeepPositions = true;
     login();
     ftp_->received(greetingToLoggedIn);
-    ftp_->received("227 Entering Passive Mode (127,0,0,1,4,1)\r\n200 ok\r\n");
-    ftp_->received("200 ok again\r\n");   // a second 200 sends nothing
+    ftp_->received(passiveToRestart);
     QCOMPARE(host_->sent().filter("REST"), QStringList{rest});
     const qint64 offset = rest.mid(5).toLongLong();
     QCOMPARE(dl_->lngSegStart[0], offset);
@@ -270,7 +282,7 @@ void tst_FtpLogin::reconnectRestartsAtWritePosition()
     dl_->lngSegPos[0] = 7001;
     login();
     ftp_->received(greetingToLoggedIn);
-    ftp_->received("227 Entering Passive Mode (127,0,0,1,4,1)\r\n200 ok\r\n");
+    ftp_->received(passiveToRestart);
     QCOMPARE(host_->sent().filter("REST"), QStringList{"REST 7000"});
     QCOMPARE(dl_->lngSegPos[0], qint64(7001));
 }
@@ -282,9 +294,10 @@ void tst_FtpLogin::splitAndMergedRepliesHandledOnce()
     QVERIFY(host_->sent().isEmpty());
     ftp_->received("220 ready\r\n3");
     ftp_->received("31 pw\r\n230-motd\r\n230 in\r\n227 Entering Passive Mode (127,0,0,1,4,1)\r");
-    ftp_->received("\n200 ok\r\n350 ok\r\n");
-    QCOMPARE(host_->sent(), (QStringList{"USER anonymous", "PASS guest@example.com", "PASV", "TYPE I", "REST 0",
-                                         "RETR pub/f.zip"}));
+    ftp_->received("\n200 ok\r\n21");
+    ftp_->received("3 5\r\n350 ok\r\n");
+    QCOMPARE(host_->sent(), (QStringList{"USER anonymous", "PASS guest@example.com", "PASV", "TYPE I",
+                                         "SIZE pub/f.zip", "REST 0", "RETR pub/f.zip"}));
     QCOMPARE(host_->log.count("countdown"), 1);   // from the login on
     QCOMPARE(host_->log.filter("connect data").size(), 1);
 }
@@ -297,17 +310,17 @@ void tst_FtpLogin::statusTexts_data()
     QTest::addColumn<qint16>("state");
     QTest::addColumn<QStringList>("effects");
 
-    const QByteArray toRetr = greetingToLoggedIn + "227 (127,0,0,1,4,1)\r\n200 ok\r\n350 ok\r\n";
+    const QByteArray toRetr = greetingToLoggedIn + passiveToRestart + "350 ok\r\n";
     QTest::newRow("530") << QByteArray("220 hi\r\n331 pw\r\n530 Login incorrect.\r\n")
                          << "User anonymous can not log in." << " can not log in." << qint16(331)
-                         << QStringList{"countdown off"};
+                         << QStringList{"countdown off", "refused  can not log in."};
     QTest::newRow("550 after RETR") << toRetr + "550 Failed to open file.\r\n" << "File Not Found"
                                     << "File Not Found" << qint16(550)
                                     << QStringList{"countdown off", "file not found"};
     QTest::newRow("550 elsewhere") << greetingToLoggedIn + "550 no\r\n" << "Connected... Setting Up Transfer!"
                                    << "Connected" << qint16(230) << QStringList{};
     // REST 0 refused: the file is still fetched, from its start.
-    QTest::newRow("504") << greetingToLoggedIn + "227 (127,0,0,1,4,1)\r\n200 ok\r\n504 no\r\n"
+    QTest::newRow("504") << greetingToLoggedIn + passiveToRestart + "504 no\r\n"
                          << "Waiting For File..." << "Connected" << qint16(504)
                          << QStringList{"resume **RESUME NOT SUPPORTED**", "stall timer"};
     QTest::newRow("425") << toRetr + "425 Can't open data connection.\r\n" << "Could Not Establish Data Connection"
@@ -353,7 +366,7 @@ void tst_FtpLogin::rejectedRestart()
     dl_->lngSegPos[0] = position;
     login();
     ftp_->received(greetingToLoggedIn);
-    ftp_->received("200 PORT ok\r\n200 TYPE ok\r\n" + answer + "\r\n");
+    ftp_->received("200 PORT ok\r\n200 TYPE ok\r\n213 10\r\n" + answer + "\r\n");
     QCOMPARE(host_->sent().contains("RETR pub/f.zip"), retrieves);
     if (retrieves) {
         ftp_->received("150 Opening (10 bytes)\r\n");
@@ -383,35 +396,53 @@ void tst_FtpLogin::passiveReplyProblems()
 
 void tst_FtpLogin::transferEnd_data()
 {
+    QTest::addColumn<QByteArray>("sizeReply");
     QTest::addColumn<QByteArray>("opening");
     QTest::addColumn<qint64>("received");
     QTest::addColumn<QByteArray>("end");
     QTest::addColumn<bool>("dataStillOpen");
     QTest::addColumn<QString>("outcome");
+    QTest::addColumn<qint64>("size");
 
+    const QByteArray noSize = "502 SIZE not implemented.";
     const QByteArray sized = "150 Opening BINARY mode data connection for f.zip (1000 bytes).";
     const QByteArray unsized = "125 Data connection already open. Transfer starting.";
-    QTest::newRow("226, whole") << sized << qint64(1000) << QByteArray("226 Transfer complete.") << false << "complete";
-    QTest::newRow("226, short") << sized << qint64(999) << QByteArray("226 Transfer complete.") << false
-                                << "resume transfer";
-    QTest::newRow("226 before the data ends") << sized << qint64(1000) << QByteArray("226 done") << true << "complete";
-    QTest::newRow("426, whole") << sized << qint64(1000) << QByteArray("426 Failure writing.") << false << "complete";
-    QTest::newRow("426, short") << sized << qint64(500) << QByteArray("426 Connection closed; transfer aborted.")
-                                << false << "resume transfer";
-    QTest::newRow("no size, 226") << unsized << qint64(777) << QByteArray("226 done") << false << "complete";
-    QTest::newRow("no size, 226 first") << unsized << qint64(777) << QByteArray("226 done") << true << "complete";
-    QTest::newRow("no size, 426") << unsized << qint64(777) << QByteArray("426 aborted") << false << "resume transfer";
+    const QByteArray done = "226 Transfer complete.";
+    QTest::newRow("226, whole") << noSize << sized << qint64(1000) << done << false << "complete" << qint64(1000);
+    QTest::newRow("226, short") << noSize << sized << qint64(999) << done << false << "login lost short" << qint64(0);
+    QTest::newRow("226 before the data ends") << noSize << sized << qint64(1000) << QByteArray("226 done") << true
+                                              << "complete" << qint64(1000);
+    QTest::newRow("426, whole") << noSize << sized << qint64(1000) << QByteArray("426 Failure writing.") << false
+                                << "complete" << qint64(1000);
+    QTest::newRow("426, short") << noSize << sized << qint64(500) << QByteArray("426 Connection closed; transfer aborted.")
+                                << false << "login lost short" << qint64(0);
+    QTest::newRow("no size, 226") << noSize << unsized << qint64(777) << QByteArray("226 done") << false << "complete"
+                                  << qint64(777);
+    QTest::newRow("no size, 226 first") << noSize << unsized << qint64(777) << QByteArray("226 done") << true
+                                        << "complete" << qint64(777);
+    QTest::newRow("no size, 426") << noSize << unsized << qint64(777) << QByteArray("426 aborted") << false
+                                  << "login lost" << qint64(0);
+    // SIZE names the size: an opening reply that says less, or nothing, cuts nothing off.
+    const QByteArray size2000 = "213 2000";
+    QTest::newRow("SIZE, opening says less") << size2000 << sized << qint64(1000) << done << false
+                                             << "login lost short" << qint64(0);
+    QTest::newRow("SIZE, no size in the opening") << size2000 << unsized << qint64(1999) << done << false
+                                                  << "login lost short" << qint64(0);
+    QTest::newRow("SIZE, whole") << size2000 << sized << qint64(2000) << done << false << "complete" << qint64(2000);
 }
 
 void tst_FtpLogin::transferEnd()
 {
+    QFETCH(QByteArray, sizeReply);
     QFETCH(QByteArray, opening);
     QFETCH(qint64, received);
     QFETCH(QByteArray, end);
     QFETCH(bool, dataStillOpen);
     QFETCH(QString, outcome);
+    QFETCH(qint64, size);
     login();
-    ftp_->received(greetingToLoggedIn + "227 (127,0,0,1,4,1)\r\n200 ok\r\n350 ok\r\n" + opening + "\r\n");
+    ftp_->received(greetingToLoggedIn + "227 (127,0,0,1,4,1)\r\n200 ok\r\n" + sizeReply + "\r\n350 ok\r\n" + opening
+        + "\r\n");
     host_->log.clear();
     host_->received = received;
     if (!dataStillOpen)
@@ -419,28 +450,61 @@ void tst_FtpLogin::transferEnd()
     ftp_->received(end + "\r\n");
     if (dataStillOpen) {
         // Nothing is decided while data may still come.
-        QVERIFY(!host_->log.contains("complete") && !host_->log.contains("resume transfer"));
+        QVERIFY(!host_->log.contains("complete") && host_->log.filter("login lost").isEmpty());
         ftp_->dataEnded();
     }
-    QCOMPARE(host_->log.filter(QRegularExpression("^(complete|resume transfer)$")), QStringList{outcome});
+    const QStringList outcomes = host_->log.filter(QRegularExpression("^(complete|login lost)"));
+    QCOMPARE(outcomes.size(), 1);
+    if (outcome == "login lost short")
+        QCOMPARE(outcomes[0], QStringLiteral("login lost The server ended the transfer before the whole file came"));
+    else
+        QCOMPARE(outcomes[0], outcome);
     if (outcome == "complete")
-        QCOMPARE(dl_->lngContentLength, opening.startsWith("125") ? received : qint64(1000));
+        QCOMPARE(dl_->lngContentLength, size);
     QCOMPARE(host_->status == "Transfer Completed...", end.startsWith("226"));
+}
+
+void tst_FtpLogin::activeEndWaitsForTheDataConnection()
+{
+    // The server's end reply can be handled before its active data connection is accepted: the
+    // transfer is only over once that connection came and was drained.
+    UsePASV = false;
+    login();
+    ftp_->received(greetingToLoggedIn);
+    ftp_->received("200 PORT ok\r\n200 TYPE ok\r\n213 1000\r\n350 ok\r\n150 Opening (1000 bytes).\r\n");
+    host_->log.clear();
+    ftp_->received("226 Transfer complete.\r\n");
+    QVERIFY(host_->log.filter(QRegularExpression("^(complete|login lost)")).isEmpty());
+    ftp_->dataOpened();
+    host_->received = 1000;
+    ftp_->dataEnded();
+    QCOMPARE(host_->log.filter(QRegularExpression("^(complete|login lost)")), QStringList{"complete"});
+}
+
+void tst_FtpLogin::overlongReplyEndsTheLogin()
+{
+    login();
+    ftp_->received("220-Welcome\r\n");
+    const QByteArray line = "220-" + QByteArray(1000, 'x') + "\r\n";
+    for (int i = 0; i < 70; ++i)
+        ftp_->received(line);
+    QCOMPARE(host_->log.filter("login lost"), QStringList{"login lost The server sent a reply line that never ends."});
+    QVERIFY(host_->sent().isEmpty());
+    // The next login starts clean.
+    login();
+    ftp_->received("220 ready\r\n");
+    QCOMPARE(host_->sent(), QStringList{"USER anonymous"});
 }
 
 void tst_FtpLogin::repliesOfAnEndedLoginAreDropped()
 {
-    login();
-    ftp_->received(greetingToLoggedIn + "227 (127,0,0,1,4,1)\r\n200 ok\r\n350 ok\r\n150 go (10 bytes)\r\n");
-    host_->received = 3;
-    ftp_->dataEnded();
-    // The short transfer makes the window log in anew; a reply that came in the same chunk
-    // belongs to the old connection and must not answer the new greeting.
+    // A short transfer makes the window log in anew; a reply that came in the same chunk belongs
+    // to the old connection and must not answer the new greeting.
     struct Relogin : FakeHost {
         FtpLogin* ftp = nullptr;
-        void resumeTransfer() override
+        void loginLost(const QString& why) override
         {
-            FakeHost::resumeTransfer();
+            FakeHost::loginLost(why);
             ftp->begin({"anonymous", "x", "f"});
         }
     };
@@ -448,11 +512,11 @@ void tst_FtpLogin::repliesOfAnEndedLoginAreDropped()
     FtpLogin ftp(*dl_, relogin);
     relogin.ftp = &ftp;
     ftp.begin({"anonymous", "x", "f"});
-    ftp.received(greetingToLoggedIn + "227 (127,0,0,1,4,1)\r\n200 ok\r\n350 ok\r\n150 go (10 bytes)\r\n");
+    ftp.received(greetingToLoggedIn + passiveToRestart + "350 ok\r\n150 go (10 bytes)\r\n");
     ftp.dataEnded();
     relogin.log.clear();
     ftp.received("226 done\r\n220 stale\r\n");
-    QCOMPARE(relogin.log.filter("resume transfer").size(), 1);
+    QCOMPARE(relogin.log.filter("login lost").size(), 1);
     QVERIFY(relogin.sent().isEmpty());
     ftp.received("220 new greeting\r\n");
     QCOMPARE(relogin.sent(), QStringList{"USER anonymous"});
@@ -461,12 +525,14 @@ void tst_FtpLogin::repliesOfAnEndedLoginAreDropped()
 void tst_FtpLogin::urlPartsAreDecodedAndChecked()
 {
     login({"us%40er", "p%3Ass", "pub/a%20b.zip"});
-    ftp_->received(greetingToLoggedIn + "227 (127,0,0,1,4,1)\r\n200 ok\r\n350 ok\r\n");
-    QCOMPARE(host_->sent(), (QStringList{"USER us@er", "PASS p:ss", "PASV", "TYPE I", "REST 0", "RETR pub/a b.zip"}));
+    ftp_->received(greetingToLoggedIn + passiveToRestart + "350 ok\r\n");
+    QCOMPARE(host_->sent(), (QStringList{"USER us@er", "PASS p:ss", "PASV", "TYPE I", "SIZE pub/a b.zip", "REST 0",
+                                         "RETR pub/a b.zip"}));
 
     init();
     login({"anonymous", "x", "pub/a%0D%0ADELE%20b"});
-    ftp_->received(greetingToLoggedIn + "227 (127,0,0,1,4,1)\r\n200 ok\r\n350 ok\r\n");
+    ftp_->received(greetingToLoggedIn + "227 (127,0,0,1,4,1)\r\n200 ok\r\n");
+    QVERIFY(host_->sent().filter("SIZE").isEmpty());
     QVERIFY(host_->sent().filter("RETR").isEmpty());
     QVERIFY(host_->sent().filter("DELE").isEmpty());
     QCOMPARE(host_->status, QString("File Not Found"));

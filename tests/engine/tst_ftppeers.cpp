@@ -174,7 +174,7 @@ void tst_FtpPeers::pauseAndResumeWithRest()
     window.Pause_Resume();
     QTRY_VERIFY2_WITH_TIMEOUT(h_->completed(), qPrintable(window.lblStatus->text()), transferTimeout);
     QCOMPARE(sha256OfFile(target), sha256OfFile(root_ + "/large.bin"));
-    QCOMPARE(restarts(window), (QList<qint64>{0, std::max<qint64>(paused + 1 - 8191, 0)}));
+    QCOMPARE(restarts(window), (QList<qint64>{0, std::max<qint64>(paused + 1 - 4096, 0)}));
 }
 
 void tst_FtpPeers::resumesExistingFile()
@@ -189,8 +189,8 @@ void tst_FtpPeers::resumesExistingFile()
 
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
     QCOMPARE(sha256OfFile(target), sha256OfFile(root_ + "/small.bin"));
-    // The window starts 4096 before the end (position 995,905) and the login moves back 4096 more.
-    QCOMPARE(restarts(window), QList<qint64>{1000000 - 2 * 4096 + 1});
+    // The login moves back 4096 from the end, once: position 995,905.
+    QCOMPARE(restarts(window), QList<qint64>{1000000 - 4096 + 1});
 }
 
 void tst_FtpPeers::ipv6ControlConnection_data()

@@ -93,6 +93,15 @@ private slots:
     void writeFailureFailsTheDownload();
     void resumeContinuesFromTheWritePositions();
     void proxyThatCannotBeUsedIsNamed();
+    void changedFileStartsOver_data();
+    void changedFileStartsOver();
+    void fileChangingForEverFails();
+    void endlessServersAreGivenUp_data();
+    void endlessServersAreGivenUp();
+    void silentOrTricklingSegmentIsAskedAgain_data();
+    void silentOrTricklingSegmentIsAskedAgain();
+    void probeCloseIsAskedAgain();
+    void refusedProbeFailsAfterRetries();
 
 private:
     // Points the record at url, saving into name.
@@ -200,10 +209,11 @@ void tst_HttpClient::closingServerIsGivenUp()
             {"Content-Range: bytes 0-" + QByteArray::number(size - 1) + '/' + QByteArray::number(size)}));
     });
     aimAt(server.url("f.bin"));
+    Retries = 2;
     http_->start({});
-    QTRY_VERIFY_WITH_TIMEOUT(host_->log.contains("status The server keeps closing the connection"), waitLimit);
-    QCOMPARE(server.requests.size(), 1 + engine::ReconnectRule::maxClosesWithoutProgress);
-    QVERIFY(http_->segmentRefused());
+    QTRY_COMPARE_WITH_TIMEOUT(host_->failure, QStringLiteral("The server keeps closing the connection"), waitLimit);
+    // The probe, the first request and one more for each retry.
+    QCOMPARE(server.requests.size(), 1 + 1 + Retries);
     QVERIFY(!http_->reconnectPending(0));
     QVERIFY(!host_->complete);
 }
@@ -344,6 +354,181 @@ void tst_HttpClient::proxyThatCannotBeUsedIsNamed()
     http_->start({});
     QCOMPARE(host_->failure, QStringLiteral("No proxy server is set: enter one in the settings or switch the proxy off"));
     QVERIFY(server.requests.isEmpty());
+}
+
+namespace {
+
+// The same number of bytes as content(), other bytes: a file replaced on the server.
+const QByteArray& otherContent()
+{
+    static const QByteArray bytes = testFileBytes(6, 0, size);
+    return bytes;
+}
+
+QByteArray withHeader(QByteArray response, const QByteArray& header)
+{
+    const qsizetype end = response.indexOf("\r\n\r\n");
+    return response.insert(end + 2, header + "\r\n");
+}
+
+QByteArray ifRangeOf(const FakeRequest& request)
+{
+    for (const QByteArray& line : request.head.split('\n'))
+        if (line.toLower().startsWith("if-range:"))
+            return line.mid(9).trimmed();
+    return {};
+}
+
+} // namespace
+
+void tst_HttpClient::changedFileStartsOver_data()
+{
+    QTest::addColumn<bool>("honoursIfRange");
+    QTest::addColumn<int>("segments");
+    // A server that honours If-Range answers the old tag with the whole new file.
+    QTest::newRow("200 to If-Range, one connection") << true << 0;
+    QTest::newRow("200 to If-Range, three segments") << true << 3;
+    // One that ignores it sends ranges of the new file under the new tag.
+    QTest::newRow("new tag in a 206") << false << 3;
+}
+
+void tst_HttpClient::changedFileStartsOver()
+{
+    // The probe sees version "a"; from the first segment request on the server has "b".
+    QFETCH(bool, honoursIfRange);
+    QFETCH(int, segments);
+    engine::useSegmentCount(segments);
+    QList<QByteArray> ifRanges;
+    FakeHttpServer server([&](const FakeRequest& request) {
+        if (request.number == 0)
+            return FakeReply().then(withHeader(fakeRangedResponse(request, content()), "ETag: \"a\""));
+        ifRanges << ifRangeOf(request);
+        const bool stale = !ifRangeOf(request).isEmpty() && ifRangeOf(request) != "\"b\"";
+        const QByteArray reply = honoursIfRange && stale
+            ? fakeResponse("200 OK", {"Content-Length: " + QByteArray::number(size)}, otherContent())
+            : fakeRangedResponse(request, otherContent());
+        return FakeReply().then(withHeader(reply, "ETag: \"b\""));
+    });
+    aimAt(server.url("f.bin"));
+    http_->start({});
+    QTRY_VERIFY2_WITH_TIMEOUT(host_->complete, qPrintable(host_->log.join('\n')), waitLimit);
+    QVERIFY(readWholeFile(record_->strSaveTo) == otherContent());
+    QVERIFY(host_->log.contains("status The file changed on the server: downloading it again from the start"));
+    QVERIFY(ifRanges.contains("\"a\""));
+    QVERIFY(ifRanges.contains("\"b\""));
+    QVERIFY(host_->failure.isEmpty());
+}
+
+void tst_HttpClient::fileChangingForEverFails()
+{
+    // Every request meets another version: a few new starts (each a probe and two segments), then
+    // a status that says why.
+    engine::useSegmentCount(2);
+    FakeHttpServer server([&](const FakeRequest& request) {
+        const QByteArray tag = "ETag: \"v" + QByteArray::number(request.number) + '"';
+        return FakeReply().then(withHeader(fakeRangedResponse(request, content()), tag));
+    });
+    aimAt(server.url("f.bin"));
+    http_->start({});
+    QTRY_COMPARE_WITH_TIMEOUT(host_->failure, QStringLiteral("The file changed on the server since the download began"),
+        waitLimit);
+    QVERIFY(!host_->complete);
+    QVERIFY2(server.requests.size() <= (1 + 2) * (1 + engine::HttpDownload::maxStartOvers),
+        qPrintable(QString::number(server.requests.size())));
+}
+
+void tst_HttpClient::endlessServersAreGivenUp_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    // Range ignored, and a Content-Length larger than what is sent.
+    QTest::newRow("200 that falls short") << QByteArray("short 200");
+    // Ranges served, each ending a little before its end.
+    QTest::newRow("206 that falls short") << QByteArray("short 206");
+}
+
+void tst_HttpClient::endlessServersAreGivenUp()
+{
+    QFETCH(QByteArray, kind);
+    Retries = 2;
+    FakeHttpServer server([&](const FakeRequest& request) {
+        if (kind == "short 200")
+            return FakeReply().then(fakeResponse("200 OK", {"Content-Length: " + QByteArray::number(size + 1000)},
+                content()));
+        const QByteArray reply = fakeRangedResponse(request, content());
+        return FakeReply().then(request.number == 0 ? reply : reply.left(reply.size() - 10));
+    });
+    aimAt(server.url("f.bin"));
+    http_->start({});
+    QTRY_VERIFY_WITH_TIMEOUT(!host_->failure.isEmpty(), waitLimit);
+    QVERIFY(!host_->complete);
+    QVERIFY2(server.requests.size() <= 2 + 2 * (Retries + 1), qPrintable(QString::number(server.requests.size())));
+    QVERIFY(!http_->reconnectPending(0));
+}
+
+void tst_HttpClient::silentOrTricklingSegmentIsAskedAgain_data()
+{
+    QTest::addColumn<bool>("trickle");
+    QTest::newRow("silent after its header") << false;
+    QTest::newRow("a byte every 100 ms") << true;
+}
+
+void tst_HttpClient::silentOrTricklingSegmentIsAskedAgain()
+{
+    // The first segment request stops (or trickles) after its header; the read time-out closes
+    // it and the request again at its position is served.
+    QFETCH(bool, trickle);
+    Timeout = 1;
+    Retries = 2;
+    FakeHttpServer server([&](const FakeRequest& request) {
+        if (request.number != 1)
+            return correct(request);
+        const QByteArray reply = fakeRangedResponse(request, content());
+        const qsizetype header = reply.indexOf("\r\n\r\n") + 4 + 1000;
+        FakeReply slow;
+        slow.then(reply.left(header));
+        if (trickle)
+            for (int i = 0; i < 40; ++i)
+                slow.then(reply.mid(header + i, 1), 100);
+        return slow.staySilent();
+    });
+    aimAt(server.url("f.bin"));
+    http_->start({});
+    QTRY_VERIFY2_WITH_TIMEOUT(host_->complete, qPrintable(host_->log.join('\n')), waitLimit);
+    QCOMPARE(readWholeFile(record_->strSaveTo), content());
+    QCOMPARE(server.requests.size(), 3);
+    QVERIFY(server.requests[2].rangeFirst > 0);
+}
+
+void tst_HttpClient::probeCloseIsAskedAgain()
+{
+    // The probe's connection closes without an answer: said at once, and asked again.
+    FakeHttpServer server([](const FakeRequest& request) {
+        if (request.number == 0)
+            return FakeReply();
+        return correct(request);
+    });
+    aimAt(server.url("f.bin"));
+    Retries = 1;
+    http_->start({});
+    QTRY_VERIFY_WITH_TIMEOUT(host_->complete, waitLimit);
+    QVERIFY(host_->log.contains("status The server closed the connection without an answer"));
+    QCOMPARE(readWholeFile(record_->strSaveTo), content());
+}
+
+void tst_HttpClient::refusedProbeFailsAfterRetries()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    Retries = 2;
+    aimAt(QStringLiteral("http://127.0.0.1:%1/f.bin").arg(port));
+    http_->start({});
+    QTRY_VERIFY_WITH_TIMEOUT(host_->log.filter("status ").size() == 1, waitLimit);
+    QTRY_VERIFY_WITH_TIMEOUT(!host_->failure.isEmpty(), waitLimit);
+    // The first try and one for each retry, each said at once.
+    QCOMPARE(host_->log.filter("probe connecting").size(), 1 + Retries);
+    QCOMPARE(host_->log.filter("status ").size(), 1 + Retries);
 }
 
 QUENMAR_TEST_MAIN(tst_HttpClient)

@@ -97,10 +97,9 @@ void tst_HttpDownload::segmentsFromNginx()
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Transfer Completed..."));
     QCOMPARE(window.cmdStop->text(), window.strCapClose);
 
-    // The probe ("bytes=-" gets 416, then "bytes=0-"), then one range per segment.
-    const QStringList log = nginx.accessLog(2 + segments);
-    QVERIFY2(log.value(0).contains("416") && log.value(0).contains("range=\"bytes=-\""), qPrintable(log.value(0)));
-    QVERIFY(log.value(1).contains("range=\"bytes=0-\""));
+    // The probe ("bytes=0-"), then one range per segment.
+    const QStringList log = nginx.accessLog(1 + segments);
+    QVERIFY2(log.value(0).contains(" 206 ") && log.value(0).contains("range=\"bytes=0-\""), qPrintable(log.value(0)));
     const qint64 share = fileSize / segments;
     for (int i = 0; i < segments; ++i) {
         const qint64 first = share * i;
@@ -166,9 +165,9 @@ void tst_HttpDownload::throughAuthenticatingProxy()
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
     QCOMPARE(fileSha(h_->path("file.bin")), fileSha(root_->filePath("file.bin")));
     // The origin saw the probe and both segments, never the proxy's credentials.
-    const QStringList log = nginx.accessLog(4);
-    QCOMPARE(log.size(), 4);
-    QCOMPARE(log.filter("proxy_authorization=\"-\"").size(), 4);
+    const QStringList log = nginx.accessLog(3);
+    QCOMPARE(log.size(), 3);
+    QCOMPARE(log.filter("proxy_authorization=\"-\"").size(), 3);
 }
 
 void tst_HttpDownload::pauseAndResumeInTheMiddle()
@@ -224,8 +223,8 @@ void tst_HttpDownload::stopThenResumeKeepsTheFile()
     // ...but started again with "Resume" for the existing file, it keeps what it has.
     h_->start(nginx.url("/slow/file.bin"), h_->path("file.bin"), -1);
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
-    const QString resumedRange = QStringLiteral("range=\"bytes=%1-").arg(written - Rollback - 1);
-    QCOMPARE(nginx.accessLog(4).filter(resumedRange).size(), 1);
+    const QString resumedRange = QStringLiteral("range=\"bytes=%1-").arg(written - Rollback);
+    QVERIFY2(nginx.accessLog(4).filter(resumedRange).size() == 1, qPrintable(nginx.accessLog(4).join('\n')));
     QCOMPARE(fileSha(h_->path("file.bin")), fileSha(root_->filePath("file.bin")));
 }
 

@@ -41,6 +41,7 @@ private slots:
     void retriesRunOut();
     void pauseDuringProbe();
     void stallPausesAndResumes();
+    void stallCheckKeepsItsOwnSample();
     void emptyFileCompletes();
     void completionCountsAndAnnounces();
     void completionClosesWindow();
@@ -195,8 +196,6 @@ void tst_HttpReplies::refusedReplies_data()
     QTest::addColumn<QString>("status");
     QTest::newRow("wrong Content-Range") << header206(5, 10) + "xxxxxx"
                                          << "The server sent another range than the one asked for";
-    QTest::newRow("another total") << fakeResponse("206 Partial Content", {"Content-Range: bytes 0-9/999"}, "0123456789")
-                                   << "The file changed on the server since the download began";
     QTest::newRow("chunked") << fakeResponse("206 Partial Content",
         {"Content-Range: bytes 0-9/300007", "Transfer-Encoding: chunked"}, "a\r\n0123456789\r\n0\r\n\r\n")
                              << "The server sent the file in chunked transfer coding, which is not supported";
@@ -216,6 +215,7 @@ void tst_HttpReplies::refusedReplies()
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
     QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), status, waitLimit);
     QCOMPARE(h_->row().cell(5), status);
+    QCOMPARE(window.phase(), engine::DownloadPhase::Failed);
     QCOMPARE(window.GetReceivedBytes(), qint64(0));   // nothing of a refused reply is written
     QCOMPARE(QFile(h_->path("f.bin")).size(), qint64(0));
     QTest::qWait(300);
@@ -225,12 +225,13 @@ void tst_HttpReplies::refusedReplies()
 void tst_HttpReplies::closingServerGivenUp()
 {
     // Every segment request gets a header and a hang-up: asked again after a pause each time,
-    // and given up after a few closes that brought nothing.
+    // and given up after `Retries` more closes that brought nothing.
     FakeHttpServer server([](const FakeRequest& request) {
         if (request.number == 0)
             return correct(request);
         return FakeReply().then(header206(0, size - 1));
     });
+    Retries = 4;
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
     QElapsedTimer clock;
     clock.start();
@@ -400,6 +401,10 @@ void tst_HttpReplies::retriesRunOut()
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Connection has timed out."));
     QCOMPARE(h_->row().cell(5), QStringLiteral("Connection has timed out."));
     QCOMPARE(window.lblTimer->text(), QStringLiteral("Timeout: 0 sec."));
+    // The label counts seconds down: one tick a second.
+    QCOMPARE(window.tmrTimeOut.interval(), 1000);
+    QCOMPARE(window.phase(), engine::DownloadPhase::Failed);
+    QVERIFY(!window.isDownloadRunning());
 }
 
 void tst_HttpReplies::pauseDuringProbe()
@@ -436,6 +441,29 @@ void tst_HttpReplies::stallPausesAndResumes()
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
     QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
     QCOMPARE(server.requests.last().rangeFirst, size / 2 - 4096);
+}
+
+void tst_HttpReplies::stallCheckKeepsItsOwnSample()
+{
+    // A healthy download whose rate tick and stall check come in the same pass is not paused.
+    FakeHttpServer server([](const FakeRequest& request) {
+        if (request.number == 0)
+            return correct(request);
+        const QByteArray reply = fakeRangedResponse(request, content());
+        FakeReply steady;
+        for (qsizetype at = 0; at < reply.size(); at += 16 * 1024)
+            steady.then(reply.mid(at, 16 * 1024), 30);
+        return steady;
+    });
+    StopResume = true;
+    TimeResume = 300;   // the check is run by hand
+    frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.GetReceivedBytes() > 0, waitLimit);
+    window.tmrUpdate2_Timer();
+    window.tmrReconnect_Timer();
+    QVERIFY(!window.isPaused());
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
+    QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
 }
 
 void tst_HttpReplies::emptyFileCompletes()

@@ -21,6 +21,12 @@ private slots:
     void probeRequestBytes();
     void segmentRequestBytes_data();
     void segmentRequestBytes();
+    void hostHeader_data();
+    void hostHeader();
+    void dotSegments_data();
+    void dotSegments();
+    void validators_data();
+    void validators();
     void base64_data();
     void base64();
     void redirectTargets_data();
@@ -99,6 +105,15 @@ void tst_HttpReply::replyFields_data()
     QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, Chunked") << 200 << qint64(-1)
                              << "" << true;
     QTest::newRow("status without number") << QByteArray("HTTP/1.1 abc OK") << 0 << qint64(-1) << "" << false;
+    QTest::newRow("four-digit status") << QByteArray("HTTP/1.1 2000 OK\r\nContent-Length: 5") << 0 << qint64(5) << ""
+                                       << false;
+    QTest::newRow("status alone") << QByteArray("HTTP/1.1 206") << 206 << qint64(-1) << "" << false;
+    QTest::newRow("two lengths that differ") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6")
+                                             << 0 << qint64(6) << "" << false;
+    QTest::newRow("a list that differs") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5, 7") << 0 << qint64(7)
+                                         << "" << false;
+    QTest::newRow("the same length twice") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\ncontent-length: 5")
+                                           << 200 << qint64(5) << "" << false;
     QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH") << 0 << qint64(-1) << "" << false;
 }
 
@@ -199,15 +214,15 @@ HttpRoute route(bool proxy, bool login, bool usePass)
 void tst_HttpReply::probeRequestBytes_data()
 {
     QTest::addColumn<bool>("proxy");
-    QTest::addColumn<bool>("fromZero");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("direct") << false << false
-                            << QByteArray("GET /dir/a%20file.zip HTTP/1.1\r\nHost: files.test\r\nRange: bytes=-\r\n"
+    // "bytes=0-" is a valid range that still makes a ranging server answer 206 with the size.
+    QTest::newRow("direct") << false
+                            << QByteArray("GET /dir/a%20file.zip HTTP/1.1\r\nHost: files.test:8080\r\nRange: bytes=0-\r\n"
                                           "User-Agent: Zq\r\nReferer: files.test\r\nAccept: *.*, */*\r\n\r\n");
-    QTest::newRow("after 416, through proxy")
-        << true << true
-        << QByteArray("GET http://files.test:8080/dir/a%20file.zip HTTP/1.1\r\nHost: files.test\r\n"
+    QTest::newRow("through proxy")
+        << true
+        << QByteArray("GET http://files.test:8080/dir/a%20file.zip HTTP/1.1\r\nHost: files.test:8080\r\n"
                       "Range: bytes=0-\r\nUser-Agent: Zq\r\nReferer: files.test\r\nAccept: *.*, */*\r\n"
                       "Proxy-Authorization: Basic YW5uOnNlY3JldA==\r\n\r\n");
 }
@@ -215,8 +230,7 @@ void tst_HttpReply::probeRequestBytes_data()
 void tst_HttpReply::probeRequestBytes()
 {
     QFETCH(bool, proxy);
-    QFETCH(bool, fromZero);
-    QTEST(probeRequest(route(proxy, true, true), fromZero), "expected");
+    QTEST(probeRequest(route(proxy, true, true)), "expected");
 }
 
 void tst_HttpReply::segmentRequestBytes_data()
@@ -224,17 +238,23 @@ void tst_HttpReply::segmentRequestBytes_data()
     QTest::addColumn<bool>("proxy");
     QTest::addColumn<bool>("login");
     QTest::addColumn<bool>("usePass");
+    QTest::addColumn<QByteArray>("validator");
     QTest::addColumn<QByteArray>("expected");
 
-    const QByteArray direct = "GET /dir/a%20file.zip HTTP/1.1\r\nHost: files.test\r\n"
+    const QByteArray direct = "GET /dir/a%20file.zip HTTP/1.1\r\nHost: files.test:8080\r\n"
                               "Range: bytes=3333333-6666665\r\nUser-Agent: Yalt Segment 1\r\nAccept:  */*\r\n";
-    const QByteArray proxied = "GET http://files.test:8080/dir/a%20file.zip HTTP/1.1\r\nHost: files.test\r\n"
+    const QByteArray proxied = "GET http://files.test:8080/dir/a%20file.zip HTTP/1.1\r\nHost: files.test:8080\r\n"
                                "Range: bytes=3333333-6666665\r\nUser-Agent: Yalt Segment 1\r\nAccept:  */*\r\n";
-    QTest::newRow("direct") << false << true << true << direct + "\r\n";
-    QTest::newRow("proxy without login") << true << false << true << proxied + "\r\n";
-    QTest::newRow("proxy with password")
-        << true << true << true << proxied + "Proxy-Authorization: Basic YW5uOnNlY3JldA==\r\n\r\n";
-    QTest::newRow("proxy, user only") << true << true << false << proxied + "Proxy-Authorization: Basic YW5uOg==\r\n\r\n";
+    QTest::newRow("direct") << false << true << true << QByteArray() << direct + "\r\n";
+    QTest::newRow("proxy without login") << true << false << true << QByteArray() << proxied + "\r\n";
+    QTest::newRow("proxy with password") << true << true << true << QByteArray()
+                                         << proxied + "Proxy-Authorization: Basic YW5uOnNlY3JldA==\r\n\r\n";
+    QTest::newRow("proxy, user only") << true << true << false << QByteArray()
+                                      << proxied + "Proxy-Authorization: Basic YW5uOg==\r\n\r\n";
+    QTest::newRow("with a validator")
+        << false << false << false << QByteArray("\"v1\"")
+        << QByteArray("GET /dir/a%20file.zip HTTP/1.1\r\nHost: files.test:8080\r\nRange: bytes=3333333-6666665\r\n"
+                      "If-Range: \"v1\"\r\nUser-Agent: Yalt Segment 1\r\nAccept:  */*\r\n\r\n");
 }
 
 void tst_HttpReply::segmentRequestBytes()
@@ -242,7 +262,74 @@ void tst_HttpReply::segmentRequestBytes()
     QFETCH(bool, proxy);
     QFETCH(bool, login);
     QFETCH(bool, usePass);
-    QTEST(segmentRequest(route(proxy, login, usePass), 3333333, 6666665, 1), "expected");
+    QFETCH(QByteArray, validator);
+    QTEST(segmentRequest(route(proxy, login, usePass), 3333333, 6666665, 1, validator), "expected");
+}
+
+void tst_HttpReply::hostHeader_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QByteArray>("host");
+    QTest::newRow("default port left out") << "files.test" << 80 << QByteArray("files.test");
+    QTest::newRow("other port named") << "files.test" << 8080 << QByteArray("files.test:8080");
+    QTest::newRow("IPv6 in brackets") << "::1" << 80 << QByteArray("[::1]");
+    QTest::newRow("IPv6 with a port") << "::1" << 8080 << QByteArray("[::1]:8080");
+}
+
+void tst_HttpReply::hostHeader()
+{
+    QFETCH(QString, server);
+    QFETCH(int, port);
+    QTEST(hostAndPort(server, quint16(port)), "host");
+}
+
+void tst_HttpReply::dotSegments_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("resolved");
+    // RFC 3986 5.4.1 and 5.2.4.
+    QTest::newRow("plain") << "/a/b/c.zip" << "/a/b/c.zip";
+    QTest::newRow("parent") << "/a/b/../c.zip" << "/a/c.zip";
+    QTest::newRow("current") << "/a/./b/./c" << "/a/b/c";
+    QTest::newRow("above the root") << "/../../etc/passwd" << "/etc/passwd";
+    QTest::newRow("trailing parent") << "/a/b/.." << "/a/";
+    QTest::newRow("trailing current") << "/a/b/." << "/a/b/";
+    QTest::newRow("example of the RFC") << "/a/b/c/./../../g" << "/a/g";
+    QTest::newRow("dots inside names stay") << "/a/..b/c../.d" << "/a/..b/c../.d";
+    QTest::newRow("query untouched") << "/a/../b?x=../y" << "/b?x=../y";
+}
+
+void tst_HttpReply::dotSegments()
+{
+    QFETCH(QString, path);
+    QTEST(withoutDotSegments(path), "resolved");
+}
+
+void tst_HttpReply::validators_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("validator");
+    const QByteArray status = "HTTP/1.1 206 Partial Content\r\n";
+    QTest::newRow("strong tag") << status + "ETag: \"abc\"\r\nLast-Modified: Sun, 06 Nov 1994 08:49:37 GMT"
+                                << QByteArray("\"abc\"");
+    QTest::newRow("weak tag: nothing") << status + "ETag: W/\"abc\"\r\nLast-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
+                                                   "Date: Mon, 07 Nov 1994 08:49:37 GMT"
+                                       << QByteArray();
+    QTest::newRow("date older than the reply")
+        << status + "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\nDate: Sun, 06 Nov 1994 08:49:38 GMT"
+        << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT");
+    QTest::newRow("date as new as the reply")
+        << status + "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT"
+        << QByteArray();
+    QTest::newRow("date without Date") << status + "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT" << QByteArray();
+    QTest::newRow("none") << status + "Content-Length: 5" << QByteArray();
+}
+
+void tst_HttpReply::validators()
+{
+    QFETCH(QByteArray, header);
+    QTEST(rangeValidator(parseHttpReply(header)), "validator");
 }
 
 void tst_HttpReply::base64_data()

@@ -51,6 +51,8 @@ private slots:
     void activeArguments();
     void sizeOfOpening_data();
     void sizeOfOpening();
+    void sizeReplies_data();
+    void sizeReplies();
     void currentFolder_data();
     void currentFolder();
     void asciiLineEnds_data();
@@ -157,6 +159,9 @@ void tst_FtpWire::passiveReplies_data()
     QTest::newRow("out of range") << QByteArray("227 (127,0,0,256,4,1)") << "";
     QTest::newRow("port zero") << QByteArray("227 (127,0,0,1,0,0)") << "";
     QTest::newRow("unclosed") << QByteArray("227 (127,0,0,1,4,1") << "";
+    QTest::newRow("three dots only") << QByteArray("227 Entering Passive Mode (127,0,1,19,137).") << "";
+    QTest::newRow("letters") << QByteArray("227 Entering Passive Mode (a,b,c,d,e,f).") << "";
+    QTest::newRow("nothing") << QByteArray("227 ") << "";
 }
 
 void tst_FtpWire::passiveReplies()
@@ -176,6 +181,10 @@ void tst_FtpWire::extendedPassiveReplies_data()
     QTest::newRow("mixed delimiters") << QByteArray("229 (|!|21|)") << 0;
     QTest::newRow("too large") << QByteArray("229 (|||65536|)") << 0;
     QTest::newRow("no port") << QByteArray("229 (||||)") << 0;
+    // RFC 2428 leaves the address out; one named anyway is not used.
+    QTest::newRow("naming an address") << QByteArray("229 Entering Extended Passive Mode (|2|::1|6446|)") << 6446;
+    QTest::newRow("unclosed") << QByteArray("229 Entering Extended Passive Mode (|||6446|") << 0;
+    QTest::newRow("digit as delimiter") << QByteArray("229 (111211)") << 0;
 }
 
 void tst_FtpWire::extendedPassiveReplies()
@@ -204,6 +213,8 @@ void tst_FtpWire::sizeOfOpening_data()
     QTest::newRow("past 4 GiB") << QByteArray("150 (5000000000 bytes)") << qint64(5000000000);
     QTest::newRow("none") << QByteArray("150 File status okay.") << qint64(-1);
     QTest::newRow("not a number") << QByteArray("150 (many bytes)") << qint64(-1);
+    QTest::newRow("negative") << QByteArray("150 Opening (-5 bytes)") << qint64(-1);
+    QTest::newRow("125 without size") << QByteArray("125 Data connection already open. Transfer starting.") << qint64(-1);
 }
 
 void tst_FtpWire::sizeOfOpening()
@@ -211,6 +222,27 @@ void tst_FtpWire::sizeOfOpening()
     QFETCH(QByteArray, reply);
     QFETCH(qint64, size);
     QCOMPARE(sizeFromOpening(reply.toStdString()).value_or(-1), size);
+}
+
+void tst_FtpWire::sizeReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<qint64>("size");   // -1: none
+    QTest::newRow("usual") << QByteArray("213 1048576") << qint64(1048576);
+    QTest::newRow("past 4 GiB") << QByteArray("213 5000000000") << qint64(5000000000);
+    QTest::newRow("trailing blank") << QByteArray("213 7 ") << qint64(7);
+    QTest::newRow("zero") << QByteArray("213 0") << qint64(0);
+    QTest::newRow("refused") << QByteArray("550 Could not get file size.") << qint64(-1);
+    QTest::newRow("not a number") << QByteArray("213 big") << qint64(-1);
+    QTest::newRow("negative") << QByteArray("213 -1") << qint64(-1);
+    QTest::newRow("multi-line") << QByteArray("213-Size follows\n213 12") << qint64(-1);
+}
+
+void tst_FtpWire::sizeReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(qint64, size);
+    QCOMPARE(parseSizeReply(reply.toStdString()).value_or(-1), size);
 }
 
 void tst_FtpWire::currentFolder_data()

@@ -27,6 +27,7 @@ struct FakeFtpScript {
     QByteArray pasvAddress = "127,0,0,1";   // the address the 227 names
     QByteArray pasvReply;      // empty: "227 Entering Passive Mode (address,p1,p2)."
     bool sizeInOpening = true; // "(N bytes)" in the 150
+    qint64 claimedSize = -1;   // the N of the 150 when it is not the file's size
     bool opening125 = false;   // 125 instead of 150
     bool silent = false;       // accepts and never says a word
     bool silentAfterLogin = false;   // logs in, then answers nothing more
@@ -39,6 +40,7 @@ struct FakeFtpScript {
     bool hangUpMidTransfer = false;   // the first transfer loses its control connection, its data goes on
     qint64 dropAfter = -1;     // the first transfer ends after this many bytes...
     QByteArray dropReply = "426 Connection closed; transfer aborted.\r\n";   // ...with this reply
+    qint64 stallAfter = -1;    // the first transfer sends this many bytes, then nothing on either connection
     int chunkSize = 64 * 1024;
     int chunkDelayMs = 0;
 };
@@ -190,7 +192,9 @@ private:
             QByteArray text = script().opening125 ? "125 Data connection already open; transfer starting."
                                                   : "150 Opening BINARY mode data connection for file";
             if (script().sizeInOpening)
-                text += " (" + QByteArray::number(script().file.size()) + " bytes)";
+                text += " ("
+                    + QByteArray::number(script().claimedSize >= 0 ? script().claimedSize : script().file.size())
+                    + " bytes)";
             return text + ".\r\n";
         }
 
@@ -206,6 +210,11 @@ private:
             if (drop) {
                 server_.dropped_ = true;
                 end = std::min(end, offset_ + script().dropAfter);
+            }
+            const bool stall = script().stallAfter >= 0 && !server_.stalled_;
+            if (stall) {
+                server_.stalled_ = true;
+                end = std::min(end, offset_ + script().stallAfter);
             }
             bool first = true;
             for (qint64 at = offset_; at < end; at += script().chunkSize) {
@@ -224,6 +233,8 @@ private:
             }
             if (first && script().dataBeforeOpening)
                 reply(opening());
+            if (stall)
+                add([] { return false; });
             add([this] {
                 if (data_)
                     data_->disconnectFromHost();
@@ -298,4 +309,5 @@ private:
     std::vector<std::unique_ptr<Session>> sessions_;
     bool dropped_ = false;
     bool hungUp_ = false;
+    bool stalled_ = false;
 };
