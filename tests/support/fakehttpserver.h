@@ -150,8 +150,12 @@ private:
         if (!socket)
             return;
         if (piece == reply->pieces.size()) {
+            // Queued: a close inside readRequests would drop the buffer it still reads.
             if (reply->closeAfter)
-                socket->disconnectFromHost();
+                QTimer::singleShot(0, this, [socket] {
+                    if (socket)
+                        socket->disconnectFromHost();
+                });
             return;
         }
         QTimer::singleShot(reply->pieces[piece].delayMs, this, [this, socket, reply, piece] {
