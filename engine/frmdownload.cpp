@@ -321,6 +321,7 @@ void frmDownload::startHttp()
 
 bool frmDownload::deleteTarget()
 {
+    http_->settleResumeState();
     engine::removeResumeState(strSaveTo);
     QFile target(strSaveTo);
     if (target.remove())

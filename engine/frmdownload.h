@@ -232,4 +232,6 @@ private:
     engine::ConnectionWatch ftpDataWatch_;
     // FTP data reads land here: one buffer for the window, reused for every chunk.
     QByteArray ftpBuffer_;
+    // FTP data past what the socket buffered goes from the kernel straight into the file.
+    platform::net::SocketFileDrain ftpDrain_;
 };

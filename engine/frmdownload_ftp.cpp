@@ -113,6 +113,7 @@ void frmDownload::wireFtpHandlers()
     connect(&wsFTPControl, &EventSocket::peerClosed, this, &frmDownload::ftpControl_Close);
     connect(&wsFTPControl, &EventSocket::errorOccurred, this, &frmDownload::ftpControl_Error);
     EventSocket* data = wsFTPData[0].get();
+    data->setReadBufferSize(EventSocket::drainedReadBufferSize);
     connect(data, &EventSocket::connected, this, [this] { ftpLogin_->dataOpened(); });
     connect(data, &EventSocket::dataArrived, this, [this] { wsFTPData_DataArrival(0); });
     connect(data, &EventSocket::peerClosed, this, [this] { wsFTPData_Close(0); });
@@ -243,9 +244,15 @@ void frmDownload::wsFTPData_DataArrival(int Index)
     ftpDataWatch_.arrived(count);
     // Nothing is written through a file that a stop, failure or completion has closed.
     const bool receiving = phase_ == DownloadPhase::Probing || phase_ == DownloadPhase::Transferring;
-    if (count <= 0 || !dl.intFileNum[Index] || !receiving)
+    if (!dl.intFileNum[Index] || !receiving)
         return;
-    const engine::SegmentWrite write = engine::writeSegmentBytes(dl, Index, ftpBuffer_.constData(), count);
+    engine::SegmentWrite write = engine::writeSegmentBytes(dl, Index, ftpBuffer_.constData(), count);
+    if (!write.failed()) {
+        const engine::SegmentWrite drained = engine::drainSegmentBytes(dl, Index, *wsFTPData[Index], ftpDrain_);
+        ftpDataWatch_.arrived(drained.written);
+        write.written += drained.written;
+        write.error = drained.error;
+    }
     if (write.failed()) {
         failDownload(engine::cannotWriteText(write.error));
         return;

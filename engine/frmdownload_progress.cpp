@@ -3,6 +3,7 @@
 #include "engine/frmdownload.h"
 
 #include "engine/ftplogin.h"
+#include "engine/httpdownload.h"
 #include "engine/resumestate.h"
 #include "engine/transferrate.h"
 #include "platform/ui/prompter.h"
@@ -112,6 +113,7 @@ void frmDownload::CompleteDownload()
     setPhase(DownloadPhase::Completed);
 
     CloseConnections();
+    http_->settleResumeState();
     engine::removeResumeState(strSaveTo);
     // Hidden to the tray or minimised, the window comes back to say it is done.
     restoreWindow();

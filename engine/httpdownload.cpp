@@ -408,15 +408,23 @@ void HttpDownload::checkpoint(bool force)
         return;
     if (!force && sinceSave_.isValid() && sinceSave_.elapsed() < checkpointIntervalMs)
         return;
-    sinceSave_.start();
-    // The state never names bytes that a power loss could still take from the file.
-    file->sync();
     ResumeState state;
     state.size = dl_.lngContentLength;
     state.validator = dl_.validator;
     state.segmentCount = dl_.bytSegCount;
     state.starts = dl_.lngSegStart;
     state.positions = dl_.lngSegPos;
+    // The state never names bytes that a power loss could still take from the file. While bytes
+    // arrive the flush runs in the background; at a plan, pause or stop it is done here, after
+    // any background write, so the last state written is the newest.
+    if (!force) {
+        if (checkpoints_.saveInBackground(*file, record_.strSaveTo, std::move(state)))
+            sinceSave_.start();
+        return;
+    }
+    sinceSave_.start();
+    checkpoints_.wait();
+    file->sync();
     saveResumeState(record_.strSaveTo, state);
 }
 
@@ -431,6 +439,7 @@ void HttpDownload::startOver()
     closeConnections();
     for (Link& link : links_)
         link.reset();
+    checkpoints_.wait();
     removeResumeState(record_.strSaveTo);
     if (const auto& file = dl_.intFileNum[0]; file && !file->truncate(0)) {
         fail(cannotWriteText(file->errorString()));

@@ -13,6 +13,7 @@
 #include "engine/httpreply.h"
 #include "engine/httprequest.h"
 #include "engine/reconnectrule.h"
+#include "engine/resumecheckpoint.h"
 #include "platform/net/eventsocket.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace engine {
+
+struct SegmentWrite;
 
 class HttpDownloadHost {
 public:
@@ -66,8 +69,10 @@ class HttpDownload : public QObject {
     Q_OBJECT
 public:
     using SocketArray = std::array<std::unique_ptr<platform::net::EventSocket>, maxSegments>;
-    // The resume state is written at most this often while bytes arrive.
-    static constexpr qint64 checkpointIntervalMs = 1000;
+    // The resume state is written at most this often while bytes arrive. Each write flushes the
+    // file first, whose write-back then competes with the download: a crash costs at most these
+    // few seconds of bytes again.
+    static constexpr qint64 checkpointIntervalMs = 5000;
     // A file that changes more often during one download is never caught whole.
     static constexpr int maxStartOvers = 3;
 
@@ -76,6 +81,8 @@ public:
 
     // A new download: the address followed and what was counted for the last one are dropped.
     void forget();
+    // Returns once no resume state is being written, so that it can be removed for good.
+    void settleResumeState() { checkpoints_.wait(); }
     // Probes the record's URL; logins are the saved site logins that redirects are parsed with.
     void start(std::vector<SavedLogin> logins);
     void ConnectProbe();
@@ -148,7 +155,9 @@ private:
     bool startReceiving(int i, const HttpReply& reply);
     // The reply comes from a file other than the one the download began with.
     bool fileChanged(const HttpReply& reply) const;
-    void writeSegment(int i, const char* data, qint64 size);
+    // Both false once segment i wants no more bytes (complete, failed).
+    bool writeSegment(int i, const char* data, qint64 size);
+    bool segmentWritten(int i, const SegmentWrite& write);
     void finishSegment(int i);
     // Segment i's connection ended before its range did: asked again while the reconnect rule
     // allows, else the download fails with status.
@@ -173,8 +182,11 @@ private:
     std::array<Link, maxSegments> links_;
     ReconnectRule probeReconnect_;
     QElapsedTimer sinceSave_;
+    ResumeCheckpoint checkpoints_;
     // Socket reads land here: one buffer, reused for every chunk.
     QByteArray buffer_;
+    // Body bytes past a segment's reply header go from the kernel straight into the file.
+    platform::net::SocketFileDrain drain_;
 };
 
 } // namespace engine

@@ -25,6 +25,7 @@ void HttpDownload::wireSegment(SocketArray& sockets, int i)
     if (!sockets[i])
         sockets[i] = std::make_unique<EventSocket>();
     EventSocket* socket = sockets[i].get();
+    socket->setReadBufferSize(EventSocket::drainedReadBufferSize);
     SocketArray* array = &sockets;
     connect(socket, &EventSocket::connected, this, [this, array, i] { wsHTTP_Connect(*array, i); });
     connect(socket, &EventSocket::dataArrived, this, [this, array, i] {
@@ -80,14 +81,16 @@ void HttpDownload::arrived(int i, qint64 bytes)
 
 void HttpDownload::receive(int i)
 {
+    EventSocket& socket = *transferSockets()[i];
     char* buffer = readBuffer();
-    const qint64 count = transferSockets()[i]->read(buffer, EventSocket::readChunkSize);
-    if (count <= 0)
-        return;
-    arrived(i, count);
+    const qint64 count = socket.read(buffer, EventSocket::readChunkSize);
+    if (count > 0)
+        arrived(i, count);
     qint64 bodyStart = 0;
     HttpHeaderReader& header = links_[i].header;
     if (header.state() != HttpHeaderReader::State::Done) {
+        if (count <= 0)
+            return;
         bodyStart = header.feed(QByteArrayView(buffer, count));
         if (header.state() == HttpHeaderReader::State::NeedMore)
             return;
@@ -99,8 +102,13 @@ void HttpDownload::receive(int i)
         if (!startReceiving(i, parseHttpReply(header.header())))
             return;
     }
-    if (count > bodyStart)
-        writeSegment(i, buffer + bodyStart, count - bodyStart);
+    if (count > bodyStart && !writeSegment(i, buffer + bodyStart, count - bodyStart))
+        return;
+    // The rest of the body goes from the kernel straight into the file.
+    const SegmentWrite drained = drainSegmentBytes(dl_, i, socket, drain_);
+    if (drained.written > 0)
+        arrived(i, drained.written);
+    segmentWritten(i, drained);
 }
 
 bool HttpDownload::fileChanged(const HttpReply& reply) const
@@ -153,22 +161,27 @@ bool HttpDownload::startReceiving(int i, const HttpReply& reply)
     return false;
 }
 
-void HttpDownload::writeSegment(int i, const char* data, qint64 size)
+bool HttpDownload::writeSegment(int i, const char* data, qint64 size)
 {
-    const SegmentWrite write = writeSegmentBytes(dl_, i, data, size);
+    return segmentWritten(i, writeSegmentBytes(dl_, i, data, size));
+}
+
+bool HttpDownload::segmentWritten(int i, const SegmentWrite& write)
+{
     if (write.failed()) {
         fail(cannotWriteText(write.error));
-        return;
+        return false;
     }
     if (write.written > 0) {
         host_.written(i);
         checkpoint(false);
     }
     if (!segmentComplete(dl_.lngSegStart, dl_.lngSegPos, i))
-        return;
+        return true;
     finishSegment(i);
     // Complete with the last byte instead of up to a progress tick later.
     completeWhenWhole();
+    return false;
 }
 
 void HttpDownload::finishSegment(int i)

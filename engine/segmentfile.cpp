@@ -22,6 +22,15 @@ void closeSegmentFiles(DownloadState& dl)
         file.reset();
 }
 
+namespace {
+
+QString closedText()
+{
+    return QStringLiteral("it is closed");
+}
+
+} // namespace
+
 SegmentWrite writeSegmentBytes(DownloadState& dl, int i, const char* data, qint64 size)
 {
     SegmentWrite result;
@@ -31,12 +40,30 @@ SegmentWrite writeSegmentBytes(DownloadState& dl, int i, const char* data, qint6
         return result;
     const std::shared_ptr<TargetFile>& file = dl.intFileNum[i];
     if (!file) {
-        result.error = QStringLiteral("it is closed");
+        result.error = closedText();
         return result;
     }
     result.written = file->writeAt(offset, data, result.wanted);
     dl.lngSegPos[i] += result.written;
     if (result.failed())
+        result.error = file->errorString();
+    return result;
+}
+
+SegmentWrite drainSegmentBytes(DownloadState& dl, int i, platform::net::EventSocket& socket,
+    platform::net::SocketFileDrain& drain)
+{
+    SegmentWrite result;
+    const std::shared_ptr<TargetFile>& file = dl.intFileNum[i];
+    if (!file) {
+        result.error = closedText();
+        return result;
+    }
+    const platform::net::DrainResult drained = file->drainFrom(socket, drain, dl.lngSegPos[i] - 1, dl.lngSegStart[i + 1]);
+    dl.lngSegPos[i] += drained.moved;
+    result.wanted = drained.moved;
+    result.written = drained.moved;
+    if (drained.stop == platform::net::DrainResult::Stop::FileError)
         result.error = file->errorString();
     return result;
 }

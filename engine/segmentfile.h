@@ -3,6 +3,7 @@
 // The target file as the segments of a download write it, for HTTP and FTP alike.
 
 #include "engine/downloadstate.h"
+#include "platform/net/eventsocket.h"
 
 #include <QString>
 
@@ -18,12 +19,18 @@ struct SegmentWrite {
     qint64 wanted = 0;    // the bytes that fit before the segment's end
     qint64 written = 0;
     QString error;        // why fewer than wanted were written
-    bool failed() const { return written < wanted; }
+    bool failed() const { return !error.isEmpty(); }
 };
 
 // Writes bytes for segment i at its write position, never beyond its end, and moves the
 // position on by what was written.
 SegmentWrite writeSegmentBytes(DownloadState& dl, int i, const char* data, qint64 size);
+
+// Moves what socket has waiting for segment i straight from the kernel into the file at its
+// write position, never beyond its end, and moves the position on. The socket's buffered bytes
+// must have been read (writeSegmentBytes) first.
+SegmentWrite drainSegmentBytes(DownloadState& dl, int i, platform::net::EventSocket& socket,
+    platform::net::SocketFileDrain& drain);
 
 // "Cannot open the file: " and "Cannot write to the file: " with the reason.
 QString cannotOpenText(const QString& reason);

@@ -37,18 +37,19 @@ std::shared_ptr<TargetFile> TargetFile::open(const QString& path, QString* error
 
 qint64 TargetFile::writeAt(qint64 offset, const char* data, qint64 size)
 {
-    qint64 written = 0;
-    while (written < size) {
-        const ssize_t n = ::pwrite(fd_.get(), data + written, size_t(size - written), off_t(offset + written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error_ = n < 0 ? systemError(errno) : systemError(ENOSPC);
-            break;
-        }
-        written += n;
-    }
+    const qint64 written = qint64(platform::writeAllAt(fd_.get(), offset, std::string_view(data, std::size_t(size))));
+    if (written < size)
+        error_ = systemError(errno);
     return written;
+}
+
+platform::net::DrainResult TargetFile::drainFrom(platform::net::EventSocket& socket,
+    platform::net::SocketFileDrain& drain, qint64 offset, qint64 end)
+{
+    const platform::net::DrainResult result = socket.drainInto(drain, fd_.get(), offset, end);
+    if (result.stop == platform::net::DrainResult::Stop::FileError)
+        error_ = systemError(result.error);
+    return result;
 }
 
 bool TargetFile::truncate(qint64 size)
@@ -65,6 +66,11 @@ bool TargetFile::sync()
         return true;
     error_ = systemError(errno);
     return false;
+}
+
+platform::FileDescriptor TargetFile::duplicate() const
+{
+    return platform::FileDescriptor(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
 }
 
 qint64 TargetFile::size() const

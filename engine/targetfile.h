@@ -2,6 +2,7 @@
 
 // The one descriptor through which every segment of a download writes its own offsets.
 
+#include "platform/net/eventsocket.h"
 #include "platform/textfile/filedescriptor.h"
 
 #include <QString>
@@ -24,7 +25,13 @@ public:
     bool truncate(qint64 size);
     // Every byte written so far is on the disk.
     bool sync();
+    // A second descriptor of the same file (invalid when none is left), for a flush elsewhere.
+    platform::FileDescriptor duplicate() const;
     qint64 size() const;
+    // Moves what socket has waiting straight into the file at offset, never at or past end. A
+    // write that fails sets errorString().
+    platform::net::DrainResult drainFrom(platform::net::EventSocket& socket, platform::net::SocketFileDrain& drain,
+        qint64 offset, qint64 end);
     // A regular file, not a device or a pipe.
     bool isRegular() const;
     QString errorString() const { return error_; }

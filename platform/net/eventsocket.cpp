@@ -4,6 +4,9 @@
 
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 namespace platform::net {
 
 EventSocket::EventSocket(QObject* parent)
@@ -45,7 +48,8 @@ void EventSocket::close()
 void EventSocket::adopt(OwnedSocket socket)
 {
     socket_ = std::move(socket);
-    socket_->setReadBufferSize(readBufferSize);
+    ++connection_;
+    socket_->setReadBufferSize(readBufferSize_);
     connect(socket_.get(), &QAbstractSocket::connected, this, &EventSocket::onConnected);
     connect(socket_.get(), &QIODevice::readyRead, this, &EventSocket::deliver);
     connect(socket_.get(), &QAbstractSocket::disconnected, this, &EventSocket::onDisconnected);
@@ -58,6 +62,7 @@ void EventSocket::drop()
     peerGone_ = false;
     closeReported_ = false;
     failed_ = false;
+    kernelPending_ = false;
 }
 
 bool EventSocket::send(QByteArrayView data)
@@ -91,6 +96,40 @@ QByteArray EventSocket::readAll()
     return bytes;
 }
 
+DrainResult EventSocket::drainInto(SocketFileDrain& drain, int file, qint64 offset, qint64 end, DrainBudget budget)
+{
+    if (state() != SocketState::Connected || paused_ || socket_->bytesAvailable() > 0)
+        return {};
+    const DrainResult result = drain.drain(int(socket_->socketDescriptor()), file, offset, end, budget);
+    switch (result.stop) {
+    case DrainResult::Stop::Budget:
+        // More waits in the kernel: the next round comes as an event, after the others due.
+        kernelPending_ = true;
+        scheduleDelivery();
+        break;
+    case DrainResult::Stop::PeerClosed:
+        peerGone_ = true;
+        scheduleDelivery();
+        break;
+    case DrainResult::Stop::SocketError:
+        // A reset is a close, as the socket itself reports it.
+        if (result.error == ECONNRESET || result.error == EPIPE) {
+            peerGone_ = true;
+            scheduleDelivery();
+        } else {
+            failed_ = true;
+            raiseErrorLater(socketErrorCode(QAbstractSocket::NetworkError),
+                QString::fromLocal8Bit(std::strerror(result.error)));
+        }
+        break;
+    case DrainResult::Stop::Empty:
+    case DrainResult::Stop::End:
+    case DrainResult::Stop::FileError:
+        break;
+    }
+    return result;
+}
+
 SocketState EventSocket::state() const
 {
     if (!socket_)
@@ -121,6 +160,13 @@ void EventSocket::applyLowDelay()
 {
     if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
         socket_->setSocketOption(QAbstractSocket::LowDelayOption, lowDelay_ ? 1 : 0);
+}
+
+void EventSocket::setReadBufferSize(qint64 bytes)
+{
+    readBufferSize_ = bytes;
+    if (socket_)
+        socket_->setReadBufferSize(bytes);
 }
 
 void EventSocket::setReadingPaused(bool paused)
@@ -169,7 +215,8 @@ void EventSocket::deliver()
     if (!socket_ || paused_ || failed_)
         return;
     const qint64 available = socket_->bytesAvailable();
-    if (available > 0) {
+    if (available > 0 || kernelPending_) {
+        kernelPending_ = false;
         emit dataArrived(available);
         return;
     }
@@ -189,6 +236,15 @@ void EventSocket::scheduleDelivery()
     QTimer::singleShot(0, this, [this] {
         deliveryScheduled_ = false;
         deliver();
+    });
+}
+
+void EventSocket::raiseErrorLater(int code, const QString& description)
+{
+    // Only for the connection that failed: none is raised after a close or a new connection.
+    QTimer::singleShot(0, this, [this, connection = connection_, code, description] {
+        if (socket_ && connection == connection_)
+            emit errorOccurred(code, description);
     });
 }
 

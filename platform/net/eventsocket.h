@@ -10,7 +10,8 @@
 // - peerClosed() is raised only when the peer closed the connection, and only once every byte it
 //   sent has been raised with dataArrived() and read by the owner. The state is then Closing
 //   until the owner calls close() or connects again.
-// - dataArrived() carries the number of bytes waiting. The owner may read part of them; as long
+// - dataArrived() carries the number of bytes buffered (0 after a drain that stopped at its
+//   budget with more in the kernel). The owner may read part of them; as long
 //   as it keeps reading, dataArrived() comes again for the rest, so a reader of fixed-size chunks
 //   (readChunkSize) sees every byte without joining buffers. An owner that reads nothing in the
 //   event gets the next one only when more data arrives or when it reads again.
@@ -19,9 +20,16 @@
 // - The owner may close, reconnect or delete the socket inside any of its signals.
 //
 // Flow control: with reading paused no dataArrived() or peerClosed() is raised; the socket takes
-// at most readBufferSize bytes from the kernel and TCP then holds the peer back.
+// at most its read buffer's size from the kernel and TCP then holds the peer back.
+//
+// Bulk bodies: an owner that has read every buffered byte may move the rest straight from the
+// kernel into a file with drainInto(). A close or an error met there is raised afterwards as
+// peerClosed() or errorOccurred(), the same as one the socket saw itself; dataArrived() keeps
+// coming while the kernel holds bytes. Such an owner sets a small read buffer: body bytes the
+// socket buffers cost an extra copy.
 
 #include "platform/net/ownedsocket.h"
+#include "platform/net/socketfiledrain.h"
 #include "platform/net/socketstate.h"
 
 #include <QByteArray>
@@ -37,10 +45,13 @@ class PendingConnection;
 class EventSocket : public QObject {
     Q_OBJECT
 public:
-    // Bytes buffered from the kernel before the socket stops reading.
+    // Bytes buffered from the kernel before the socket stops reading, unless set otherwise.
     static constexpr qint64 readBufferSize = 4 * 1024 * 1024;
     // A good size for the owner's reads of bulk data.
     static constexpr qint64 readChunkSize = 256 * 1024;
+    // The read buffer for an owner that drains bodies with drainInto(): enough for headers and
+    // replies; body bytes that land here cost an extra copy.
+    static constexpr qint64 drainedReadBufferSize = 16 * 1024;
 
     explicit EventSocket(QObject* parent = nullptr);
     ~EventSocket() override;
@@ -61,6 +72,9 @@ public:
     qint64 read(char* dst, qint64 max);
     // All waiting bytes; meant for short control replies.
     QByteArray readAll();
+    // Moves bytes from the kernel into file at offset, never at or past end (see the head).
+    // Moves nothing while buffered bytes wait, reading is paused or the connection is not up.
+    DrainResult drainInto(SocketFileDrain& drain, int file, qint64 offset, qint64 end, DrainBudget budget = {});
 
     SocketState state() const;
     // Addresses of the last connection; they stay readable after it ends.
@@ -71,6 +85,8 @@ public:
 
     // Disables Nagle's algorithm, for this and every later connection.
     void setLowDelay(bool on);
+    // The read buffer's size for this and every later connection.
+    void setReadBufferSize(qint64 bytes);
     void setReadingPaused(bool paused);
     bool isReadingPaused() const { return paused_; }
 
@@ -90,14 +106,18 @@ private:
     void onError(QAbstractSocket::SocketError error);
     void deliver();
     void scheduleDelivery();
+    void raiseErrorLater(int code, const QString& description);
 
     OwnedSocket socket_;
     bool deliveryScheduled_ = false;
     bool peerGone_ = false;
     bool closeReported_ = false;
     bool failed_ = false;
+    bool kernelPending_ = false;   // a drain stopped at its budget with bytes left
     bool paused_ = false;
     bool lowDelay_ = false;
+    qint64 readBufferSize_ = readBufferSize;
+    quint64 connection_ = 0;       // counts adopted connections
     QHostAddress localAddress_;
     QHostAddress peerAddress_;
     quint16 localPort_ = 0;

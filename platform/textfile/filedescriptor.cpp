@@ -30,4 +30,21 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+std::size_t writeAllAt(int fd, long long offset, std::string_view bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(offset + written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            break;
+        }
+        written += std::size_t(n);
+    }
+    return written;
+}
+
 } // namespace platform

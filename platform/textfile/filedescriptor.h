@@ -2,6 +2,7 @@
 
 // An owned POSIX file descriptor and the write loop that the file stores share.
 
+#include <cstddef>
 #include <string_view>
 #include <utility>
 
@@ -35,5 +36,8 @@ private:
 
 // Writes all bytes, retrying short writes and interrupted calls.
 bool writeAll(int fd, std::string_view bytes);
+// Writes all bytes at offset (pwrite); returns how many were written. Fewer means errno says
+// why (ENOSPC for a write that took nothing).
+std::size_t writeAllAt(int fd, long long offset, std::string_view bytes);
 
 } // namespace platform

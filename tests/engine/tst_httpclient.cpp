@@ -85,6 +85,8 @@ private slots:
     void wholeFileRepliesFallBackToOneConnection();
     void closedConnectionIsAskedAgain();
     void closingServerIsGivenUp();
+    void bodyInPiecesArrivesWhole_data();
+    void bodyInPiecesArrivesWhole();
     void statusOutsideTheTableIsReported_data();
     void statusOutsideTheTableIsReported();
     void redirectUpdatesTheRecord();
@@ -214,6 +216,43 @@ void tst_HttpClient::closingServerIsGivenUp()
     QCOMPARE(server.requests.size(), 1 + 1 + Retries);
     QVERIFY(!http_->reconnectPending(0));
     QVERIFY(!host_->complete);
+}
+
+void tst_HttpClient::bodyInPiecesArrivesWhole_data()
+{
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<bool>("closeMidBody");
+    QTest::newRow("one connection") << 0 << false;
+    QTest::newRow("three segments") << 3 << false;
+    QTest::newRow("one connection, closed two thirds in") << 0 << true;
+    QTest::newRow("three segments, first closed two thirds in") << 3 << true;
+}
+
+// Bodies go from the kernel straight into the file: a socket that runs dry between pieces must
+// wake the download again, and a close halfway is seen however it arrives.
+void tst_HttpClient::bodyInPiecesArrivesWhole()
+{
+    QFETCH(int, segments);
+    QFETCH(bool, closeMidBody);
+    engine::useSegmentCount(segments);
+    const QByteArray big = testFileBytes(7, 0, 3 * 1024 * 1024 + 5);
+    FakeHttpServer server([&](const FakeRequest& request) {
+        const QByteArray whole = fakeRangedResponse(request, big);
+        if (request.number == 0)
+            return FakeReply().then(whole);
+        const qsizetype third = whole.size() / 3;
+        FakeReply reply;
+        reply.then(whole.left(third)).then(whole.mid(third, third), 150);
+        if (closeMidBody && request.number == 1)
+            return reply;
+        return reply.then(whole.mid(2 * third), 150);
+    });
+    aimAt(server.url("big.bin"));
+    http_->start({});
+    QTRY_VERIFY_WITH_TIMEOUT(host_->complete, waitLimit);
+    QVERIFY(readWholeFile(record_->strSaveTo) == big);
+    QCOMPARE(dl_->receivedBytes(), qint64(big.size()));
+    QCOMPARE(server.requests.size(), 1 + (segments ? segments : 1) + (closeMidBody ? 1 : 0));
 }
 
 void tst_HttpClient::statusOutsideTheTableIsReported_data()

@@ -3,12 +3,16 @@
 #include "tests/support/testenvironment.h"
 
 #include <QTcpServer>
+#include <QTemporaryFile>
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
+using platform::net::DrainResult;
 using platform::net::EventSocket;
+using platform::net::SocketFileDrain;
 using platform::net::ListeningSocket;
 using platform::net::PendingConnection;
 using platform::net::SocketState;
@@ -89,6 +93,8 @@ private slots:
     void listeningSocketOffersRequests_data();
     void listeningSocketOffersRequests();
     void listenOnBusyPortFails();
+    void drainedBodyArrivesWhole_data();
+    void drainedBodyArrivesWhole();
 };
 
 void TestEventSocket::everyByteArrivesBeforePeerClose_data()
@@ -338,6 +344,73 @@ void TestEventSocket::listenOnBusyPortFails()
     QCOMPARE(listener.state(), SocketState::Error);
     QCOMPARE(listener.errorCode(), 10048);
     QVERIFY(!listener.errorText().isEmpty());
+}
+
+
+void TestEventSocket::drainedBodyArrivesWhole_data()
+{
+    QTest::addColumn<bool>("splice");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<int>("pausedMs");
+    QTest::newRow("splice") << true << 0 << 0;
+    QTest::newRow("copy") << false << 0 << 0;
+    // The socket runs dry after a drain; the rest comes later and must still wake the owner.
+    QTest::newRow("splice, socket empty for a while") << true << 300 << 0;
+    QTest::newRow("copy, socket empty for a while") << false << 300 << 0;
+    // The socket's own buffer fills while paused; once read, its reading must start again.
+    QTest::newRow("splice, paused until the buffer is full") << true << 300 << 200;
+}
+
+// An owner that reads the buffered bytes and drains the rest straight into a file gets every
+// byte, once, and the peer's close once, whether the drain or the socket saw the close.
+void TestEventSocket::drainedBodyArrivesWhole()
+{
+    QFETCH(bool, splice);
+    QFETCH(int, gapMs);
+    QFETCH(int, pausedMs);
+    const QByteArray first = pattern(3 * 1024 * 1024, 1);
+    const QByteArray second = pattern(2 * 1024 * 1024 + 11, 2);
+    ScriptedServer server({[&](QTcpSocket* peer) {
+        peer->write(first);
+        QTimer::singleShot(gapMs, peer, [peer, second] {
+            peer->write(second);
+            peer->disconnectFromHost();
+        });
+    }});
+    QTemporaryFile target;
+    QVERIFY(target.open());
+    const int fd = target.handle();
+
+    EventSocket socket;
+    socket.setReadBufferSize(16 * 1024);
+    SocketFileDrain drain(splice ? SocketFileDrain::Method::Splice : SocketFileDrain::Method::Copy);
+    qint64 position = 0;
+    int closes = 0;
+    bool dataAfterClose = false;
+    QByteArray chunk(EventSocket::readChunkSize, Qt::Uninitialized);
+    connect(&socket, &EventSocket::connected, this, [&] {
+        if (pausedMs > 0) {
+            socket.setReadingPaused(true);
+            QTimer::singleShot(pausedMs, &socket, [&] { socket.setReadingPaused(false); });
+        }
+    });
+    connect(&socket, &EventSocket::dataArrived, this, [&] {
+        dataAfterClose |= closes > 0;
+        const qint64 count = socket.read(chunk.data(), chunk.size());
+        QCOMPARE(::pwrite(fd, chunk.constData(), std::size_t(count), position), ssize_t(count));
+        position += count;
+        const DrainResult result = socket.drainInto(drain, fd, position, 1LL << 40);
+        QVERIFY(result.stop != DrainResult::Stop::FileError && result.stop != DrainResult::Stop::SocketError);
+        position += result.moved;
+    });
+    connect(&socket, &EventSocket::peerClosed, this, [&] { ++closes; });
+    socket.connectToHost("127.0.0.1", server.port());
+    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, waitMs);
+    QTest::qWait(50);
+    QCOMPARE(closes, 1);
+    QVERIFY(!dataAfterClose);
+    QCOMPARE(position, qint64(first.size() + second.size()));
+    QVERIFY(target.readAll() == first + second);
 }
 
 QUENMAR_TEST_MAIN(TestEventSocket)

@@ -1,0 +1,64 @@
+#pragma once
+
+// Moves the bytes a connected socket has waiting straight into a file at an offset: socket →
+// pipe → file with splice(2), one copy per byte, or read + pwrite where splice is refused (a file
+// system or socket without it). A drain stops when the socket is empty, at a given end, or when
+// its budget is used, so that one busy connection never holds the event loop.
+
+#include "platform/textfile/filedescriptor.h"
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <vector>
+
+namespace platform::net {
+
+struct DrainBudget {
+    qint64 bytes = 2 * 1024 * 1024;
+    std::chrono::microseconds time{2000};
+};
+
+struct DrainResult {
+    enum class Stop {
+        Empty,          // nothing more waits in the socket
+        Budget,         // the budget is used; more may wait
+        End,            // the end was reached; later bytes stay in the socket
+        PeerClosed,     // the peer closed: a read of 0
+        SocketError,    // reading the socket failed; error holds errno
+        FileError,      // writing the file failed; error holds errno
+    };
+    qint64 moved = 0;   // bytes written to the file, from the offset on
+    Stop stop = Stop::Empty;
+    int error = 0;
+};
+
+class SocketFileDrain {
+public:
+    enum class Method { Splice, Copy };
+
+    // Copy skips splice from the start; Splice turns into Copy by itself at the first refusal.
+    explicit SocketFileDrain(Method method = Method::Splice);
+
+    // Moves what the non-blocking socket has waiting into file at offset, never writing at or
+    // past end.
+    DrainResult drain(int socket, int file, qint64 offset, qint64 end, DrainBudget budget = {});
+
+    Method method() const { return method_; }
+
+private:
+    bool openPipe();
+    bool spliceInto(DrainResult& result, int socket, int file, qint64 offset, qint64 want);
+    qint64 emptyPipeInto(int file, qint64 offset, qint64 count, int* error);
+    void discardPipe(qint64 count);
+    bool copyInto(DrainResult& result, int socket, int file, qint64 offset, qint64 want);
+    char* buffer();
+
+    Method method_;
+    FileDescriptor pipeRead_{-1};
+    FileDescriptor pipeWrite_{-1};
+    qint64 pipeSize_ = 0;
+    std::vector<char> buffer_;
+};
+
+} // namespace platform::net
