@@ -74,11 +74,15 @@ void tst_BulkOperations::init()
     server_ = std::make_unique<SilentServer>();
     // One connection per download: stopping a segmented one asks first.
     Segment = 0;
+    // The silent server must not time a download out while a slow (sanitized, loaded) run is
+    // still looking at it.
+    Timeout = 60;
 }
 
 void tst_BulkOperations::cleanup()
 {
     UnloadDownloadWindows();
+    Timeout = 0;
     for (int i = 0; i < DownloadFormCount; ++i)
         DownloadForms(i).intTransferRate = 0;
     view_.reset();
