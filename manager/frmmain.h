@@ -7,12 +7,14 @@
 #include "engine/frontend.h"
 #include "manager/totalrate.h"
 #include "manager/downloadlistview.h"
+#include "manager/urlhistory.h"
 #include "platform/ui/splash.h"
 #include "platform/ui/traybackend.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
+#include <future>
 #include <memory>
 
 class ExtraTimer;
@@ -63,6 +65,9 @@ public:
     void ResumeAll();
     void Settings();
     void ShowStatus();
+
+    // The URLs of both lists, queue rows first: the add-URL window's history.
+    UrlHistory& urlHistory() { return *urlHistory_; }
 
     // A command string from the interface movie; the argument is ignored.
     void Flash_FSCommand(const QString& command, const QString& args);
@@ -131,8 +136,10 @@ private:
     // A History.ini that could not be read at start is set aside before the first save, never
     // written over.
     bool historyUnread_ = false;
-    // Written a few seconds after the lists change.
+    // Written a few seconds after the lists change, off the window's thread: with many rows the
+    // write and its flush would hold up every window.
     QTimer historySave_;
+    std::future<bool> historyWrite_;
     bool historyWriteFailing_ = false;
 
     void createControls(std::unique_ptr<platform::ui::TrayBackend> trayBackend);
@@ -141,6 +148,12 @@ private:
     void listsChanged();
     // "History.ini" alone, atomically.
     bool saveHistoryFile();
+    void saveHistoryInBackground();
+    // Sets aside a file that could not be read at start; false when that failed.
+    bool setAsideUnreadHistory();
+    // Waits for a write in the background and tells its failure.
+    void finishHistoryWrite();
+    void noteHistoryWritten(bool written);
     void shutDown(bool startFtpClient);
     void OpenUserGuide();
     void StartFtpClient();
@@ -165,6 +178,7 @@ private:
 
     std::unique_ptr<DownloadList> queueRows_;
     std::unique_ptr<DownloadList> completedRows_;
+    std::unique_ptr<UrlHistory> urlHistory_;
     TotalRate totalRate_;
     Qt::SortOrder nextSortOrder_ = Qt::AscendingOrder;
     bool scheduleTickWaiting_ = false;
