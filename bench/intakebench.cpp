@@ -7,6 +7,7 @@
 // which would go to the save-as prompt, counts as taken already. Exit 0 only when every URL
 // reached the queue.
 
+#include "bench/benchfolders.h"
 #include "bench/timerlateness.h"
 #include "manager/frmmain.h"
 #include "manager/historyfile.h"
@@ -20,7 +21,6 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -90,15 +90,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         usage(QStringLiteral("cannot create a temp folder"));
-    qputenv("QUENMAR_REGISTRY_DIR", QFile::encodeName(home.filePath("registry")));
-    qputenv("QUENMAR_DATA_DIR", QFile::encodeName(home.filePath("data")));
-    qputenv("QUENMAR_RUNTIME_DIR", QFile::encodeName(home.filePath("runtime")));
-    if (qEnvironmentVariableIsEmpty("QUENMAR_PROGRAM_DIR"))
-        qputenv("QUENMAR_PROGRAM_DIR", BENCH_PROGRAM_DIR);
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useBenchFolders(home);
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
