@@ -84,8 +84,6 @@ frmURL::frmURL(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Enter URL"));
     resize(460, 90);
-    txtURL->setEditable(true);
-    txtURL->setInsertPolicy(QComboBox::NoInsert);
     // The box takes its width from the window, never from measuring every URL of the history,
     // and its list lays out only the entries it shows.
     txtURL->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -93,6 +91,8 @@ frmURL::frmURL(QWidget* parent)
     if (auto* list = qobject_cast<QListView*>(txtURL->view()))
         list->setUniformItemSizes(true);
     connect(txtURL, &QComboBox::currentIndexChanged, this, &frmURL::noteChosenEntry);
+    txtURL->setEditable(true);
+    txtURL->setInsertPolicy(QComboBox::NoInsert);
     // Enter runs the handler once, through the text box only.
     cmdOK->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
