@@ -97,41 +97,12 @@ void FtpSession::ensureType(int transferType)
     currentType_ = transferType;
 }
 
-FtpSession::DataChannel FtpSession::prepareData(const TransferSettings& settings)
+std::optional<SocketAddress> FtpSession::listenForData()
 {
-    DataChannel channel;
-    const WaitLimits limits {&abort_, timeouts_.connectMs};
-    if (settings.passive) {
-        SocketAddress target = server_;
-        if (server_.isV6()) {
-            const FtpReply reply = command("EPSV");
-            const auto port = reply.code == 229 ? parseEpsvReply(reply.text()) : std::nullopt;
-            if (reply.code != 229)
-                throw FtpError(serverRefusedError, reply.text());
-            if (!port)
-                throw FtpError(protocolError, "The server's passive reply names no port: " + reply.text());
-            target.port = *port;
-        } else {
-            const FtpReply reply = command("PASV");
-            const auto named = reply.code == 227 ? parsePasvReply(reply.lines.front()) : std::nullopt;
-            if (reply.code != 227)
-                throw FtpError(serverRefusedError, reply.text());
-            if (!named)
-                throw FtpError(protocolError, "The server's passive reply names no address: " + reply.text());
-            // Data goes to the server we are talking to, whatever address the reply names.
-            if (!named->sameHost(server_))
-                host_.logLine("The server named " + named->hostText() + " for passive data; using " + server_.hostText()
-                              + " instead.");
-            target.port = named->port;
-        }
-        host_.logLine("Opening data connection to " + target.text() + "...");
-        channel.connected = login_.firewall.used() ? socksConnect(login_.firewall, target, limits)
-                                                   : TcpSocket::connectTo(target, limits);
-        return channel;
-    }
+    DataChannel& channel = *channel_;
     SocketAddress announced;
     if (login_.firewall.used()) {
-        channel.binding = socksBind(login_.firewall, server_, limits);
+        channel.binding = socksBind(login_.firewall, server_, {&abort_, timeouts_.connectMs});
         announced = channel.binding->announced;
     } else {
         SocketAddress local = control_.localAddress();
@@ -140,24 +111,81 @@ FtpSession::DataChannel FtpSession::prepareData(const TransferSettings& settings
         announced = channel.listener.localAddress();
     }
     host_.logLine("Waiting for the server's data connection on " + announced.text() + "...");
-    if (announced.isV4())
-        expectCompletion("PORT", *portArgument(announced));
-    else
-        expectCompletion("EPRT", *eprtArgument(announced));
-    return channel;
+    return announced;
 }
 
-FtpReply FtpSession::startTransfer(std::string_view verb, std::string_view argument)
+void FtpSession::connectData(std::uint16_t port, const std::optional<SocketAddress>& named)
 {
-    sendCommand(verb, argument);
-    FtpReply reply = readReply();
-    if (reply.positivePreliminary()) {
-        transferRunning_ = true;
-        return reply;
-    }
-    if (!reply.positiveCompletion())
-        throw FtpError(serverRefusedError, reply.text());
-    return reply;
+    // Data goes to the server we are talking to, whatever address the reply names.
+    if (named && !named->sameHost(server_))
+        host_.logLine("The server named " + named->hostText() + " for passive data; using " + server_.hostText()
+                      + " instead.");
+    SocketAddress target = server_;
+    target.port = port;
+    host_.logLine("Opening data connection to " + target.text() + "...");
+    const WaitLimits limits {&abort_, timeouts_.connectMs};
+    channel_->connected = login_.firewall.used() ? socksConnect(login_.firewall, target, limits)
+                                                 : TcpSocket::connectTo(target, limits);
+}
+
+void FtpSession::passiveRepeated(const FtpReply& reply)
+{
+    throw FtpError(protocolError, "The server sent a second passive reply: " + reply.text());
+}
+
+void FtpSession::dataConnectionFailed(const FtpReply* reply)
+{
+    if (!reply)
+        throw FtpError(dataConnectionError, "No address can be announced for the data connection.");
+    if (reply->code == 227 || reply->code == 229)
+        throw FtpError(protocolError, "The server's passive reply names no address: " + reply->text());
+    throw FtpError(dataConnectionError, reply->text());
+}
+
+std::optional<std::int64_t> FtpSession::restartOffset()
+{
+    return restartOffset_ > 0 ? std::optional<std::int64_t>(restartOffset_) : std::nullopt;
+}
+
+void FtpSession::restartRefused(const FtpReply& reply)
+{
+    throw FtpError(serverRefusedError, reply.text());
+}
+
+void FtpSession::transferRefused(const FtpReply& reply)
+{
+    throw FtpError(serverRefusedError, reply.text());
+}
+
+void FtpSession::transferOpening(const FtpReply& reply)
+{
+    transferRunning_ = true;
+    openingReply_ = reply;
+}
+
+void FtpSession::transferEnded(const FtpReply& reply, bool)
+{
+    transferRunning_ = false;
+    endReply_ = reply;
+}
+
+bool FtpSession::startTransfer(std::string_view verb, std::string_view argument, const TransferSettings& settings,
+                               DataChannel& channel, std::int64_t restartOffset)
+{
+    channel_ = &channel;
+    restartOffset_ = restartOffset;
+    FtpTransferRequest request;
+    request.verb = verb;
+    request.argument = argument;
+    request.passive = settings.passive;
+    request.extended = server_.isV6();
+    sequence_.transfer(std::move(request));
+    runSequence([this] { return sequence_.isTransferOpen() || sequence_.isTransferEnded(); });
+    if (sequence_.isTransferOpen())
+        return true;
+    if (!endReply_.positiveCompletion())
+        throw FtpError(serverRefusedError, endReply_.text());
+    return false;
 }
 
 TcpSocket FtpSession::openData(DataChannel& channel)
@@ -176,6 +204,7 @@ TcpSocket FtpSession::openData(DataChannel& channel)
         }
         // The server spoke first: it could not connect, or says so before connecting.
         const FtpReply reply = readReply();
+        sequence_.received(reply);
         if (!reply.positivePreliminary()) {
             transferRunning_ = false;
             throw FtpError(dataConnectionError, reply.text());
@@ -185,21 +214,21 @@ TcpSocket FtpSession::openData(DataChannel& channel)
 
 void FtpSession::finishTransfer()
 {
-    const FtpReply reply = readReply();
-    transferRunning_ = false;
-    if (!reply.positiveCompletion())
-        throw FtpError(incompleteTransferError, reply.text());
+    sequence_.dataEnded();
+    runSequence([this] { return sequence_.isTransferEnded(); });
+    if (!endReply_.positiveCompletion())
+        throw FtpError(incompleteTransferError, endReply_.text());
 }
 
 std::string FtpSession::receiveListing(const TransferSettings& settings, bool allowMlsd, bool* usedMlsd)
 {
     for (;;) {
         const bool mlsd = allowMlsd && mlsd_;
-        DataChannel channel = prepareData(settings);
+        DataChannel channel;
         setState(engineReceivingList);
-        FtpReply opening;
+        bool opened = false;
         try {
-            opening = startTransfer(mlsd ? "MLSD" : "LIST", "");
+            opened = startTransfer(mlsd ? "MLSD" : "LIST", "", settings, channel);
         } catch (const FtpError& error) {
             // A server that announced MLSD and then refuses it still knows LIST.
             if (!mlsd || error.code() != serverRefusedError)
@@ -209,7 +238,7 @@ std::string FtpSession::receiveListing(const TransferSettings& settings, bool al
         }
         *usedMlsd = mlsd;
         std::string listing;
-        if (opening.positiveCompletion())
+        if (!opened)
             return listing;
         TcpSocket data = openData(channel);
         char* buffer = transferBuffer();
@@ -310,24 +339,19 @@ void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, con
     std::optional<std::int64_t> size = knownSize;
     if (!size && binary)
         size = remoteSize(remote);
-    DataChannel channel = prepareData(settings);
-    if (offset > 0) {
-        const FtpReply reply = command("REST", std::to_string(offset));
-        if (reply.code != 350)
-            throw FtpError(serverRefusedError, reply.text());
-    }
     host_.receivingFile(remote);
     setState(engineReceiving);
-    const FtpReply opening = startTransfer("RETR", remote);
+    DataChannel channel;
+    const bool opened = startTransfer("RETR", remote, settings, channel, offset);
     // The opening's figure is the freshest; after REST some servers give what is left instead,
     // so there it only shows progress.
-    const std::optional<std::int64_t> announced = sizeFromOpening(opening.text());
+    const std::optional<std::int64_t> announced = opened ? sizeFromOpening(openingReply_.text()) : std::nullopt;
     if (announced && offset == 0)
         size = announced;
     const std::int64_t total = size ? *size : announced.value_or(0);
     std::int64_t done = offset;
     std::int64_t received = 0;
-    if (!opening.positiveCompletion()) {
+    if (opened) {
         TcpSocket data = openData(channel);
         char* buffer = transferBuffer();
         std::string converted;
@@ -379,17 +403,11 @@ void FtpSession::sendFile(const std::filesystem::path& local, std::int64_t offse
                                            + std::to_string(info.st_size) + " bytes.");
     const std::int64_t total = info.st_size;
     ensureType(settings.transferType);
-    DataChannel channel = prepareData(settings);
-    if (offset > 0 && !append) {
-        const FtpReply reply = command("REST", std::to_string(offset));
-        if (reply.code != 350)
-            throw FtpError(serverRefusedError, reply.text());
-    }
     host_.sendingFile(fileName(local));
     setState(engineSending);
-    const FtpReply opening = startTransfer(append ? "APPE" : "STOR", remote);
-    if (opening.positiveCompletion())
-        throw FtpError(protocolError, "The server ended the upload before it began: " + opening.text());
+    DataChannel channel;
+    if (!startTransfer(append ? "APPE" : "STOR", remote, settings, channel, append ? 0 : offset))
+        throw FtpError(protocolError, "The server ended the upload before it began: " + endReply_.text());
     TcpSocket data = openData(channel);
     std::int64_t position = offset;
     ProgressPacer pacer;
@@ -436,10 +454,9 @@ void FtpSession::rawCommand(const std::string& text, const TransferSettings& set
         throw FtpError(protocolError, word + " needs a local file: use the download and upload commands.");
     if (word == "LIST" || word == "NLST" || word == "MLSD") {
         // The listing is shown in the log, line by line.
-        DataChannel channel = prepareData(settings);
+        DataChannel channel;
         setState(engineReceivingList);
-        const FtpReply opening = startTransfer(verb, argument);
-        if (opening.positiveCompletion())
+        if (!startTransfer(verb, argument, settings, channel))
             return;
         TcpSocket data = openData(channel);
         std::string pending;
