@@ -7,6 +7,7 @@
 #include "platform/ftpengine/ftpwire.h"
 #include "platform/ftpengine/localtarget.h"
 #include "platform/ftpengine/namemask.h"
+#include "platform/net/transferwatch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +25,9 @@ namespace platform::ftpengine {
 namespace {
 
 constexpr std::size_t transferBufferSize = 1 << 20;
+// One drain of a binary download moves at most this much before the worker looks at the abort
+// signal and the progress again.
+constexpr platform::net::DrainBudget drainBudget {16 * 1024 * 1024, std::chrono::milliseconds(100)};
 // Smaller pieces keep the socket fed while the next piece is read.
 constexpr std::size_t uploadChunkSize = 64 * 1024;
 constexpr std::size_t listingBatchSize = 1024;
@@ -44,6 +48,66 @@ public:
 
 private:
     std::chrono::steady_clock::time_point next_ {};
+};
+
+// A data connection read as its bytes come, judged by the rule every data connection of the
+// suite is judged by: silent for the time-out, or bringing fewer than 256 bytes a second over a
+// whole time-out, it is given up with a status that says which.
+class WatchedData {
+public:
+    using Watch = platform::net::TransferWatch;
+
+    WatchedData(TcpSocket& socket, int timeoutMs, const AbortSignal& abort) : socket_(socket), abort_(abort)
+    {
+        watch_.start(Watch::Clock::now(), std::chrono::milliseconds(timeoutMs));
+    }
+
+    // The next bytes into buffer; 0 at the end of the connection.
+    std::size_t receive(char* buffer, std::size_t size)
+    {
+        for (;;) {
+            throwIfAborted();
+            if (const std::optional<std::size_t> got = socket_.receiveNow(buffer, size)) {
+                arrived(std::int64_t(*got));
+                return *got;
+            }
+            await();
+        }
+    }
+
+    // Bytes taken from the socket in another way.
+    void arrived(std::int64_t bytes) { watch_.arrived(bytes, Watch::Clock::now()); }
+
+    // Waits until bytes or the end of the connection wait.
+    void await()
+    {
+        for (;;) {
+            const auto now = Watch::Clock::now();
+            switch (watch_.check(now)) {
+            case Watch::Verdict::Silent:
+                throw FtpError(timeoutError, "No data arrived within the time-out.");
+            case Watch::Verdict::TooSlow:
+                throw FtpError(timeoutError, "The server sent fewer than " + std::to_string(Watch::minimalRate)
+                                                 + " bytes a second over the time-out: the data connection was closed.");
+            case Watch::Verdict::Fine:
+                break;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(watch_.nextVerdict() - now).count();
+            if (readableWithin(socket_.fd(), {&abort_, int(std::clamp<long long>(left, 1, 1 << 30))}))
+                return;
+        }
+    }
+
+    void throwIfAborted() const
+    {
+        if (abort_.raised())
+            throw FtpError(abortedError, "The operation was aborted.");
+    }
+
+private:
+    TcpSocket& socket_;
+    const AbortSignal& abort_;
+    Watch watch_;
 };
 
 ListingDay today()
@@ -241,8 +305,9 @@ std::string FtpSession::receiveListing(const TransferSettings& settings, bool al
         if (!opened)
             return listing;
         TcpSocket data = openData(channel);
+        WatchedData watched(data, timeouts_.dataIdleMs, abort_);
         char* buffer = transferBuffer();
-        while (const std::size_t got = data.receive(buffer, transferBufferSize, dataLimits())) {
+        while (const std::size_t got = watched.receive(buffer, transferBufferSize)) {
             listing.append(buffer, got);
             if (listing.size() > maxListingSize)
                 throw FtpError(protocolError, "The folder listing is larger than 1 GiB.");
@@ -318,8 +383,15 @@ std::optional<std::int64_t> FtpSession::remoteSize(const std::string& remote)
 }
 
 void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
-                             const TransferSettings& settings, std::optional<std::int64_t> knownSize)
+                             const TransferSettings& settings, std::optional<std::int64_t> knownSize, bool skipUnwritable)
 {
+    // Only where nothing is under way with the server: before the transfer, and after its end.
+    const auto skippedFor = [&](const FtpError& error) {
+        if (!skipUnwritable || error.code() != localFileError)
+            return false;
+        skip(absolutePath(remote), "", skippedUnwritable, "Skipped " + absolutePath(remote) + ": " + error.what());
+        return true;
+    };
     if (offset < 0)
         throw FtpError(localFileError, "The start offset is negative.");
     std::error_code error;
@@ -332,7 +404,15 @@ void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, con
             return;
         }
     }
-    LocalTarget target(local, offset);
+    std::optional<LocalTarget> made;
+    try {
+        made.emplace(local, offset);
+    } catch (const FtpError& error) {
+        if (skippedFor(error))
+            return;
+        throw;
+    }
+    LocalTarget& target = *made;
     ensureType(settings.transferType);
     // In ASCII the server's byte count is not the one the line ends make, so only binary asks.
     const bool binary = settings.transferType == transferBinary;
@@ -353,26 +433,42 @@ void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, con
     std::int64_t received = 0;
     if (opened) {
         TcpSocket data = openData(channel);
-        char* buffer = transferBuffer();
-        std::string converted;
-        AsciiDownConverter ascii;
+        WatchedData watched(data, timeouts_.dataIdleMs, abort_);
         ProgressPacer pacer;
-        while (const std::size_t got = data.receive(buffer, transferBufferSize, dataLimits())) {
-            if (settings.transferType == transferAscii) {
+        const auto moved = [&](std::int64_t bytes) {
+            received += bytes;
+            done += bytes;
+            if (pacer.due())
+                host_.transferProgress(remote, local.string(), total, done);
+        };
+        if (binary) {
+            // The bytes go from the socket into the file without passing through here.
+            for (;;) {
+                watched.throwIfAborted();
+                const platform::net::DrainResult result = target.drainFrom(data.fd(), drain_, offset + received, drainBudget);
+                watched.arrived(result.moved);
+                moved(result.moved);
+                if (result.stop == platform::net::DrainResult::Stop::PeerClosed)
+                    break;
+                if (result.stop == platform::net::DrainResult::Stop::SocketError)
+                    throw FtpError(connectionLostError, std::string("The connection was lost: ") + std::strerror(result.error));
+                if (result.stop == platform::net::DrainResult::Stop::Empty)
+                    watched.await();
+            }
+        } else {
+            char* buffer = transferBuffer();
+            std::string converted;
+            AsciiDownConverter ascii;
+            while (const std::size_t got = watched.receive(buffer, transferBufferSize)) {
                 converted.clear();
                 ascii.convert(std::string_view(buffer, got), converted);
                 target.write(converted);
-            } else {
-                target.write(std::string_view(buffer, got));
+                moved(std::int64_t(got));
             }
-            received += std::int64_t(got);
-            done += std::int64_t(got);
-            if (pacer.due())
-                host_.transferProgress(remote, local.string(), total, done);
+            converted.clear();
+            ascii.finish(converted);
+            target.write(converted);
         }
-        converted.clear();
-        ascii.finish(converted);
-        target.write(converted);
         data.close();
         finishTransfer();
     }
@@ -382,7 +478,13 @@ void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, con
                                                     + std::to_string(received)
                                                     + (offset > 0 ? " from offset " + std::to_string(offset) : std::string())
                                                     + ".");
-    target.commit();
+    try {
+        target.commit();
+    } catch (const FtpError& error) {
+        if (skippedFor(error))
+            return;
+        throw;
+    }
     host_.transferProgress(remote, local.string(), std::max(total, done), done);
 }
 
@@ -459,9 +561,10 @@ void FtpSession::rawCommand(const std::string& text, const TransferSettings& set
         if (!startTransfer(verb, argument, settings, channel))
             return;
         TcpSocket data = openData(channel);
+        WatchedData watched(data, timeouts_.dataIdleMs, abort_);
         std::string pending;
         char* buffer = transferBuffer();
-        while (const std::size_t got = data.receive(buffer, transferBufferSize, dataLimits())) {
+        while (const std::size_t got = watched.receive(buffer, transferBufferSize)) {
             pending.append(buffer, got);
             std::size_t newline;
             while ((newline = pending.find('\n')) != std::string::npos) {

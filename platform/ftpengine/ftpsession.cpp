@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <utility>
 
 namespace platform::ftpengine {
@@ -226,15 +227,26 @@ FtpReply FtpSession::readReply()
 FtpReply FtpSession::readReply(const WaitLimits& limits)
 {
     requireConnection();
+    // The whole reply must come within the time-out, however slowly its bytes trickle in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeoutMs);
+    // A server that stopped answering is out of step for good.
+    const auto timedOut = [this] {
+        dropConnection(assembler_.hasPartial() ? "The server's reply did not end within the time-out."
+                                               : "The server did not answer within the time-out.",
+                       timeoutError);
+    };
     while (replies_.empty()) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            timedOut();
         char buffer[4096];
         std::size_t got = 0;
         try {
-            got = control_.receive(buffer, sizeof buffer, limits);
+            got = control_.receive(buffer, sizeof buffer, {limits.abort, int(left)});
         } catch (const FtpError& error) {
-            // A server that stopped answering is out of step for good.
             if (error.code() == timeoutError)
-                dropConnection("The server did not answer within the time-out.", timeoutError);
+                timedOut();
             if (error.code() != abortedError)
                 dropConnection(error.what());
             throw;

@@ -11,6 +11,7 @@
 #include "platform/ftpengine/ftptypes.h"
 #include "platform/ftpengine/netio.h"
 #include "platform/ftpengine/socksclient.h"
+#include "platform/net/socketfiledrain.h"
 
 #include <atomic>
 #include <cstdint>
@@ -151,8 +152,10 @@ private:
     // The file's size in bytes by SIZE; nullopt when the server does not say.
     std::optional<std::int64_t> remoteSize(const std::string& remote);
     // knownSize: the file's size in bytes when the caller knows it (from a binary listing).
+    // skipUnwritable: a local file that cannot be made is skipped (a folder walk goes on).
     void receiveFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
-                     const TransferSettings& settings, std::optional<std::int64_t> knownSize = std::nullopt);
+                     const TransferSettings& settings, std::optional<std::int64_t> knownSize = std::nullopt,
+                     bool skipUnwritable = false);
     void sendFile(const std::filesystem::path& local, std::int64_t offset, const std::string& remote, bool append,
                   const TransferSettings& settings);
 
@@ -212,6 +215,7 @@ private:
     int currentType_ = -1;   // TYPE last set; -1 unknown
     std::atomic<bool> shuttingDown_ {false};
     std::unique_ptr<char[]> buffer_;   // data transfers, allocated once per session
+    platform::net::SocketFileDrain drain_;   // binary downloads, socket to file
     // The transfer the sequence runs: where its data connection goes, its restart offset and
     // the server's opening and end replies.
     DataChannel* channel_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/net/transferwatch.h"
 
+#include <algorithm>
+
 namespace platform::net {
 
 void TransferWatch::start(Clock::time_point now, std::chrono::milliseconds timeout)
@@ -30,6 +32,11 @@ TransferWatch::Verdict TransferWatch::check(Clock::time_point now)
     windowStart_ = now;
     windowBytes_ = 0;
     return Verdict::Fine;
+}
+
+TransferWatch::Clock::time_point TransferWatch::nextVerdict() const
+{
+    return std::min(lastByte_, windowStart_) + timeout_;
 }
 
 } // namespace platform::net

@@ -24,6 +24,8 @@ public:
     // Bytes arrived on the connection.
     void arrived(std::int64_t bytes, Clock::time_point now);
     Verdict check(Clock::time_point now);
+    // When check() may next come to another verdict, unless bytes arrive before.
+    Clock::time_point nextVerdict() const;
     // Bytes of the window judged too slow (or, while it runs, of the window so far).
     std::int64_t bytesInWindow() const { return windowBytes_; }
 
