@@ -235,16 +235,9 @@ void TcpSocket::sendAll(std::string_view bytes, const WaitLimits& limits)
 std::size_t TcpSocket::receive(char* buffer, std::size_t size, const WaitLimits& limits)
 {
     for (;;) {
-        const ssize_t got = ::recv(fd(), buffer, size, 0);
-        if (got >= 0)
-            return std::size_t(got);
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            waitFor(fd(), POLLIN, limits, "No data arrived within the time-out.");
-            continue;
-        }
-        throw FtpError(connectionLostError, "The connection was lost: " + systemError(errno));
+        if (const std::optional<std::size_t> got = receiveNow(buffer, size))
+            return *got;
+        waitFor(fd(), POLLIN, limits, "No data arrived within the time-out.");
     }
 }
 

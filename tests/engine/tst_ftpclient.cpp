@@ -158,6 +158,10 @@ private slots:
 private:
     // Points the record at the peer: ftp://user:password@127.0.0.1:port/path.
     void aimAt(const QString& credentials = "anonymous:guest@example.com", const QString& path = "pub/f.zip");
+    // Starts the download and answers it up to the passive reply; its data connection.
+    QTcpSocket* startPassive();
+    // Answers TYPE, SIZE (with sizeReply) and REST, and waits for RETR.
+    bool answerUpToRetrieve(const QByteArray& sizeReply);
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ControlPeer> peer_;
@@ -197,17 +201,26 @@ void tst_FtpClient::aimAt(const QString& credentials, const QString& path)
     record_->setParsedUrl(ParseURL(url, {}));
 }
 
+QTcpSocket* tst_FtpClient::startPassive()
+{
+    ftp_->start();
+    if (!peer_->say(greetingToLoggedIn) || !peer_->awaitCommands(3) || !peer_->say(peer_->passiveReply()))
+        return nullptr;
+    return peer_->dataConnection();
+}
+
+bool tst_FtpClient::answerUpToRetrieve(const QByteArray& sizeReply)
+{
+    return peer_->say("200 Switching to Binary mode.\r\n" + sizeReply + "\r\n350 Restart position accepted.\r\n")
+        && peer_->awaitCommands(7);
+}
+
 void tst_FtpClient::downloadsAndReportsInOrder()
 {
     aimAt();
-    ftp_->start();
-    QVERIFY(peer_->say(greetingToLoggedIn));
-    QVERIFY(peer_->awaitCommands(3));
-    QVERIFY(peer_->say(peer_->passiveReply()));
-    QTcpSocket* data = peer_->dataConnection();
+    QTcpSocket* data = startPassive();
     QVERIFY(data);
-    QVERIFY(peer_->say("200 Switching to Binary mode.\r\n213 1000\r\n350 Restart position accepted (0).\r\n"));
-    QVERIFY(peer_->awaitCommands(7));
+    QVERIFY(answerUpToRetrieve("213 1000"));
     // The size is the one SIZE gave, whatever the opening reply says.
     QVERIFY(peer_->say("150 Opening BINARY mode data connection for f.zip (99 bytes).\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(host_->log.contains("transfer started"), waitLimit);
@@ -364,14 +377,9 @@ void tst_FtpClient::endOfTransfer()
     QFETCH(QString, outcome);
     QFETCH(qint64, size);
     aimAt();
-    ftp_->start();
-    QVERIFY(peer_->say(greetingToLoggedIn));
-    QVERIFY(peer_->awaitCommands(3));
-    QVERIFY(peer_->say(peer_->passiveReply()));
-    QTcpSocket* data = peer_->dataConnection();
+    QTcpSocket* data = startPassive();
     QVERIFY(data);
-    QVERIFY(peer_->say("200 ok\r\n" + sizeReply + "\r\n350 ok\r\n"));
-    QVERIFY(peer_->awaitCommands(7));
+    QVERIFY(answerUpToRetrieve(sizeReply));
     QVERIFY(peer_->say(opening + "\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(host_->log.contains("transfer started"), waitLimit);
     data->write(QByteArray(sent, 'd'));
@@ -430,14 +438,9 @@ void tst_FtpClient::repliesOfAnEndedLoginAreDropped()
     // A short transfer ends the login; a reply that came in the same chunk belongs to the old
     // connection and must not be answered.
     aimAt();
-    ftp_->start();
-    QVERIFY(peer_->say(greetingToLoggedIn));
-    QVERIFY(peer_->awaitCommands(3));
-    QVERIFY(peer_->say(peer_->passiveReply()));
-    QTcpSocket* data = peer_->dataConnection();
+    QTcpSocket* data = startPassive();
     QVERIFY(data);
-    QVERIFY(peer_->say("200 ok\r\n213 10\r\n350 ok\r\n"));
-    QVERIFY(peer_->awaitCommands(7));
+    QVERIFY(answerUpToRetrieve("213 10"));
     QVERIFY(peer_->say("150 go (10 bytes)\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(host_->log.contains("transfer started"), waitLimit);
     data->disconnectFromHost();
