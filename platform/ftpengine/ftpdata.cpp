@@ -218,6 +218,7 @@ void FtpSession::restartRefused(const FtpReply& reply)
 
 void FtpSession::transferRefused(const FtpReply& reply)
 {
+    transferCommandRefused_ = true;
     throw FtpError(serverRefusedError, reply.text());
 }
 
@@ -238,6 +239,7 @@ bool FtpSession::startTransfer(std::string_view verb, std::string_view argument,
 {
     channel_ = &channel;
     restartOffset_ = restartOffset;
+    transferCommandRefused_ = false;
     FtpTransferRequest request;
     request.verb = verb;
     request.argument = argument;
@@ -295,7 +297,7 @@ std::string FtpSession::receiveListing(const TransferSettings& settings, bool al
             opened = startTransfer(mlsd ? "MLSD" : "LIST", "", settings, channel);
         } catch (const FtpError& error) {
             // A server that announced MLSD and then refuses it still knows LIST.
-            if (!mlsd || error.code() != serverRefusedError)
+            if (!mlsd || error.code() != serverRefusedError || !transferCommandRefused_)
                 throw;
             mlsd_ = false;
             continue;

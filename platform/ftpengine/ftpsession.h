@@ -222,6 +222,7 @@ private:
     std::int64_t restartOffset_ = 0;
     FtpReply openingReply_;
     FtpReply endReply_;
+    bool transferCommandRefused_ = false;   // not its data connection: the command itself
 };
 
 } // namespace platform::ftpengine
