@@ -487,7 +487,7 @@ void frmMain::ExtraTimer1_Timer()
 
 void frmMain::tmrGraph_Timer()
 {
-    totalRate_.update(queueRows_->count());
+    totalRate_.update();
     StatusBarPanel1->setText(totalRate_.text());
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
+#include "platform/textfile/atomicfile.h"
 
-#include <QFile>
 #include <QLocale>
 
 #include <exception>
@@ -61,10 +61,9 @@ QByteArray errorLogRecord(const QDateTime& when, const QString& message)
 void WriteErrorLog(const QString& message)
 {
     try {
-        QFile log(QString::fromStdString((platform::dataDir() / "errorlog.txt").string()));
-        if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-        log.write(errorLogRecord(QDateTime::currentDateTime(), message));
+        const QByteArray record = errorLogRecord(QDateTime::currentDateTime(), message);
+        const std::string_view bytes(record.constData(), std::size_t(record.size()));
+        platform::appendToFile(platform::dataDir() / "errorlog.txt", bytes);
     } catch (const std::exception&) {
         // the record is lost; the log must never stop its caller
     }

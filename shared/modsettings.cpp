@@ -236,8 +236,8 @@ void LoadRegSettings()
     load.read("UserPass", UserPass, "", toClearPassword);
     load.number("Timeout", Timeout, "60");
     load.flag("StopResume", StopResume, "1");
-    load.number("TimeResume", TimeResume, "300");
-    load.number("TimeNoResume", TimeNoResume, "600");
+    load.number("TimeResume", TimeResume, TimeResumeDefault);
+    load.number("TimeNoResume", TimeNoResume, TimeNoResumeDefault);
     load.flag("Retry", Retry, "1");
     load.number("RetryTime", RetryTime, "300");
     load.number("Retries", Retries, "30");

@@ -56,6 +56,10 @@ extern bool UseFileExt;
 extern bool UseCustom;
 extern QString TextCustom;
 
+// The loader's texts for missing stall intervals, in seconds; the settings window shows them too.
+inline constexpr const char* TimeResumeDefault = "300";
+inline constexpr const char* TimeNoResumeDefault = "600";
+
 // What a starting download does with an existing target file: 0 overwrite, -1 resume, -2 cancel, -3 skip.
 extern qint32 ExistAction;
 

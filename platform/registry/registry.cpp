@@ -61,8 +61,7 @@ bool editHive(const std::filesystem::path& hiveFile, const std::function<Edit(Hi
         case Edit::Failed: written = false; break;
         case Edit::Unchanged: written = true; break;
         case Edit::Changed:
-            written = writeFileAtomically(hiveFile, hive.serialize(),
-                                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            written = writeFileAtomically(hiveFile, hive.serialize());
             break;
         }
     }

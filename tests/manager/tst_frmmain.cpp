@@ -155,6 +155,7 @@ private slots:
     void saveHistoryWritesLanguageAndDropsEmptyFile();
     void listsAreSavedSoonAfterTheyChange();
     void settingsWindowIsLoadedOnceAndKeepsTheSaveAsFolder();
+    void settingsOkOnAFreshProfileStoresTheStallIntervals();
     void quitWithUnsavedSettingsAsks();
     void enterUrlHasNoOwnerAfterAddUrl();
     void popUpMenusOpenOnlyWhereTheyBelong();
@@ -485,6 +486,34 @@ void MainWindowTest::settingsWindowIsLoadedOnceAndKeepsTheSaveAsFolder()
     window->CloseYalt();
     QVERIFY(!frmSettings::isLoaded());
     QFile::remove(QString::fromStdString(settingsIniPath().string()));
+}
+
+// The settings window loads at start-up before the loader fills the settings; pressing OK in it
+// unchanged must not store the empty globals of that moment.
+void MainWindowTest::settingsOkOnAFreshProfileStoresTheStallIntervals()
+{
+    const QString registry = QString::fromStdString(platform::registryDir().string());
+    QDir(registry).removeRecursively();
+    QDir().mkpath(registry);
+    // As in a program that has just started.
+    TimeResume = 0;
+    TimeNoResume = 0;
+    SettingsHolder::install();
+
+    auto window = loadedWindow();
+    frmSettings& settings = frmSettings::instance();
+    QString shown;
+    onNextModal([&](QWidget*) {
+        shown = settings.txtTimeResume->text() + ' ' + settings.txtTimeNoResume->text();
+        settings.cmdOK->click();
+    });
+    window->settings_mnu->trigger();
+    QCOMPARE(shown, QString("5 10"));
+    QCOMPARE(stored("TimeResume"), std::string("300"));
+    QCOMPARE(stored("TimeNoResume"), std::string("600"));
+    QCOMPARE(TimeResume, qint16(300));
+    QCOMPARE(TimeNoResume, qint16(600));
+    window->CloseYalt();
 }
 
 void MainWindowTest::quitWithUnsavedSettingsAsks()
