@@ -1,30 +1,40 @@
-#include "shared/hivedamagenotice.h"
+#include "shared/damagedfilenotice.h"
 
-#include "platform/registry/hivedamage.h"
+#include "platform/textfile/damagedfile.h"
 #include "platform/ui/prompter.h"
-#include "shared/language.h"
+#include "shared/errorlog.h"
 
 #include <QCoreApplication>
 
-HiveDamageNotice::HiveDamageNotice()
+namespace {
+
+QString message(const platform::DamagedFile& damaged)
 {
-    platform::setHiveDamageReport([](const std::filesystem::path& hiveFile, const std::filesystem::path& keptAs) {
-        const QString hive = QString::fromStdString(hiveFile.string());
-        const QString kept = QString::fromStdString(keptAs.string());
-        WriteErrorLog(QStringLiteral("The registry file %1 could not be read; it was kept as %2 and a new one was started")
-                          .arg(hive, kept));
-        const QString message = QStringLiteral("The settings file %1 could not be read. It was kept as %2, and the "
-                                               "settings start anew from their defaults.")
-                                    .arg(hive, kept);
+    const QString file = QString::fromStdString(damaged.file.string());
+    const QString kept = QString::fromStdString(damaged.keptAs.string());
+    if (damaged.recovery == platform::DamageRecovery::ReadablePartKept)
+        return QStringLiteral("The file %1 could not be read whole. It was kept as %2; what could be read of it is "
+                              "kept.")
+            .arg(file, kept);
+    return QStringLiteral("The file %1 could not be read. It was kept as %2, and a new one is started.").arg(file, kept);
+}
+
+} // namespace
+
+DamagedFileNotice::DamagedFileNotice()
+{
+    platform::setDamagedFileReport([](const platform::DamagedFile& damaged) {
+        logDamagedFile(damaged);
+        const QString text = message(damaged);
         if (QCoreApplication* application = QCoreApplication::instance())
             QMetaObject::invokeMethod(
                 application,
-                [message] { platform::ui::messageBox(message, platform::ui::Buttons::Ok, platform::ui::Icon::Warning); },
+                [text] { platform::ui::messageBox(text, platform::ui::Buttons::Ok, platform::ui::Icon::Warning); },
                 Qt::QueuedConnection);
     });
 }
 
-HiveDamageNotice::~HiveDamageNotice()
+DamagedFileNotice::~DamagedFileNotice()
 {
-    platform::setHiveDamageReport({});
+    platform::setDamagedFileReport({});
 }

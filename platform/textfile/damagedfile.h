@@ -1,24 +1,36 @@
 #pragma once
 
-// A hive file that cannot be parsed is kept aside under another name, so that writes go on
-// with a new hive and the damaged one stays for the user to look at; the program is told.
+// A stored file that cannot be read whole is kept aside under another name, never written over
+// nor deleted, so the user can look at it; the program goes on without it and is told once.
 
 #include <filesystem>
 #include <functional>
 
 namespace platform {
 
-// Told once per damaged hive file set aside: the hive file and the name it is now kept under.
-// It runs on the writing thread after the hive is unlocked. An empty report (the default)
-// writes one line to standard error; the programs install one that tells the user.
-using HiveDamageReport = std::function<void(const std::filesystem::path& hiveFile, const std::filesystem::path& keptAs)>;
-void setHiveDamageReport(HiveDamageReport report);
+// What the program goes on with once the damaged file is kept aside.
+enum class DamageRecovery {
+    StartsAnew,       // nothing of it: a new one is started
+    ReadablePartKept, // what could be read of it
+};
 
-// Renames the damaged hiveFile to "<name>.damaged-<local date and time>" (a number added when
-// that is taken); the caller holds the hive's lock. The new name, or empty when the rename failed.
-std::filesystem::path setAsideDamagedHive(const std::filesystem::path& hiveFile);
+struct DamagedFile {
+    std::filesystem::path file;   // where it was
+    std::filesystem::path keptAs; // where it is kept now
+    DamageRecovery recovery;
+};
 
-// Hands a set-aside hive to the installed report.
-void reportDamagedHive(const std::filesystem::path& hiveFile, const std::filesystem::path& keptAs);
+// Told once per damaged file kept aside, on the thread that found it. An empty report (the
+// default) writes one line to standard error; the programs install one that tells the user.
+using DamagedFileReport = std::function<void(const DamagedFile&)>;
+void setDamagedFileReport(DamagedFileReport report);
+
+// Renames the damaged file to "<name>.damaged-<local date and time>" (a number added when that
+// is taken). The caller keeps other writers of the file away meanwhile. The new name, or empty
+// when the rename failed.
+std::filesystem::path setAsideDamagedFile(const std::filesystem::path& file);
+
+// Hands a file kept aside to the installed report.
+void reportDamagedFile(const DamagedFile& damaged);
 
 } // namespace platform
