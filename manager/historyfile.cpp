@@ -55,11 +55,7 @@ std::vector<Line> splitLines(std::string_view bytes, bool& whole)
     const bool latin1 = !platform::text::isValidUtf8(bytes) && isOldLatin1File(bytes);
     std::vector<Line> lines;
     while (!bytes.empty()) {
-        const std::size_t end = std::min(bytes.find('\n'), bytes.size());
-        std::string_view line = bytes.substr(0, end);
-        bytes.remove_prefix(std::min(end + 1, bytes.size()));
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+        const std::string_view line = platform::text::takeLine(bytes);
         const bool utf8 = !latin1 && platform::text::isValidUtf8(line);
         // A line that is not UTF-8 in a file that is: what it says is read as Latin-1, its row kept.
         if (!latin1 && !utf8)
