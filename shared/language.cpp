@@ -2,9 +2,7 @@
 
 #include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
-#include "platform/textfile/atomicfile.h"
-
-#include <QLocale>
+#include "shared/errorlog.h"
 
 #include <exception>
 #include <system_error>
@@ -49,22 +47,7 @@ QString SetCaptionfromINI(const QString& id, const QString& defaultText)
     return defaultText;
 }
 
-QByteArray errorLogRecord(const QDateTime& when, const QString& message)
-{
-    const QLocale c = QLocale::c();
-    const QString record = QStringLiteral("\"\r\nDate: %1\",\"Time: %2\",\"%3\"\r\n")
-                               .arg(c.toString(when.date(), QStringLiteral("M/d/yyyy")),
-                                    c.toString(when.time(), QStringLiteral("h:mm:ss AP")), message);
-    return record.toUtf8();
-}
-
 void WriteErrorLog(const QString& message)
 {
-    try {
-        const QByteArray record = errorLogRecord(QDateTime::currentDateTime(), message);
-        const std::string_view bytes(record.constData(), std::size_t(record.size()));
-        platform::appendToFile(platform::dataDir() / "errorlog.txt", bytes);
-    } catch (const std::exception&) {
-        // the record is lost; the log must never stop its caller
-    }
+    appendErrorLog(message.toStdString());
 }
