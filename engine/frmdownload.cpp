@@ -246,7 +246,7 @@ void frmDownload::queryUnload()
 {
     // A cancelled start never began a transfer, and an ended one has stopped already. The row
     // then says what a stop says: nothing runs for it any more, also after the next start.
-    if (engine::isUnderWay(phase_) || phase_ == DownloadPhase::Paused) {
+    if (engine::canStop(phase_)) {
         StopDown();
         setRowCell(5, StoppedRowStatus());
     }

@@ -33,6 +33,9 @@ struct ButtonLook {
 ButtonLook lookOf(DownloadPhase phase)
 {
     switch (phase) {
+    case DownloadPhase::Asking:
+        // Nothing runs to pause until the answer; Stop drops the download.
+        return {false, false, false, true, false};
     case DownloadPhase::Paused:
         return {true, true, false, false, false};
     case DownloadPhase::Stopped:
@@ -131,8 +134,7 @@ void frmDownload::resumeDownload()
 void frmDownload::cmdStop_Click()
 {
     engine::frontEnd().setMovieVariable(QStringLiteral("_root.Connected"), QStringLiteral("0"));
-    const bool stoppable = engine::isUnderWay(phase_) || phase_ == DownloadPhase::Paused;
-    if (!stoppable || isFileDownloaded()) {
+    if (!engine::canStop(phase_) || isFileDownloaded()) {
         Unload();
         return;
     }
@@ -144,8 +146,7 @@ void frmDownload::cmdStop_Click()
         if (answer != platform::ui::Answer::Yes)
             return;
         // While the question was open the download may have ended, or the window taken another.
-        const bool stillStoppable = engine::isUnderWay(phase_) || phase_ == DownloadPhase::Paused;
-        if (!stillStoppable || lstItem != item)
+        if (!engine::canStop(phase_) || lstItem != item)
             return;
     }
     StopDown();

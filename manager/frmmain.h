@@ -7,6 +7,7 @@
 #include "engine/frontend.h"
 #include "manager/totalrate.h"
 #include "manager/downloadlistview.h"
+#include "platform/textfile/damagedfile.h"
 #include "platform/ui/splash.h"
 #include "platform/ui/traybackend.h"
 
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class ExtraTimer;
 class frmSchedule;
@@ -128,9 +130,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // A History.ini that could not be read at start is set aside before the first save, never
-    // written over.
-    bool historyUnread_ = false;
+    // A History.ini that could not be read whole at start and could not be set aside then: it
+    // is set aside before the next save, never written over.
+    std::optional<platform::DamageRecovery> historyToSetAside_;
     // Written a few seconds after the lists change.
     QTimer historySave_;
     bool historyWriteFailing_ = false;
@@ -138,6 +140,9 @@ private:
     void createControls(std::unique_ptr<platform::ui::TrayBackend> trayBackend);
     void createMenus();
     void watchListsForHistory();
+    // Keeps a History.ini that cannot be read whole aside and tells the user; false when it
+    // could not be moved.
+    bool setDamagedHistoryAside(platform::DamageRecovery recovery);
     void listsChanged();
     // "History.ini" alone, atomically.
     bool saveHistoryFile();
