@@ -246,12 +246,9 @@ bool FtpSession::startTransfer(std::string_view verb, std::string_view argument,
     request.passive = settings.passive;
     request.extended = server_.isV6();
     sequence_.transfer(std::move(request));
+    // A refusal throws; a transfer the server ended at once had nothing to send.
     runSequence([this] { return sequence_.isTransferOpen() || sequence_.isTransferEnded(); });
-    if (sequence_.isTransferOpen())
-        return true;
-    if (!endReply_.positiveCompletion())
-        throw FtpError(serverRefusedError, endReply_.text());
-    return false;
+    return sequence_.isTransferOpen();
 }
 
 TcpSocket FtpSession::openData(DataChannel& channel)
