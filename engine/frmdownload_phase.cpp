@@ -3,7 +3,7 @@
 
 #include "engine/frmdownload.h"
 
-#include "engine/ftplogin.h"
+#include "engine/ftpdownload.h"
 #include "engine/httpdownload.h"
 #include "engine/segmentfile.h"
 #include "platform/ui/prompter.h"
@@ -115,11 +115,8 @@ void frmDownload::pauseDownload()
     CloseConnections();
     // A paused probe or login must not be retried by the countdown.
     stopCountdown();
-    if (FTPMODE) {
-        dl.intFTPState = 0;
-        dl.blnPortSent = false;
-        dl.blnPasvDone = false;
-    }
+    if (FTPMODE)
+        ftp_->pause();
     intTransferRate = 0;
     setRowCell(5, text("11055", "Paused/Stopped"));
 }
@@ -129,7 +126,7 @@ void frmDownload::resumeDownload()
     setRowCell(5, text("11051", "Downloading"));
     RefreshAll(this);
     if (FTPMODE)
-        reconnectFtp();
+        ftp_->resume();
     else
         http_->resume();
 }
