@@ -56,6 +56,9 @@ struct Options {
 Options parseOptions(const QStringList& arguments)
 {
     QCommandLineParser parser;
+    parser.setApplicationDescription("Runs one download window offscreen and prints what the download cost. Exit 0 only "
+                                     "when the download completed.");
+    parser.addHelpOption();
     parser.addPositionalArgument("URL", "http:// or ftp:// address");
     parser.addPositionalArgument("SAVEPATH", "target file, overwritten");
     parser.addOptions({{"segments", "connections, 1 to 6", "N", "1"},
@@ -68,6 +71,10 @@ Options parseOptions(const QStringList& arguments)
         {"set", "Timeout, Retries, TimeResume or Rollback for this run", "NAME=VALUE"}});
     if (!parser.parse(arguments))
         usage(parser.errorText());
+    if (parser.isSet("help") || parser.isSet("help-all")) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::exit(0);
+    }
     if (parser.positionalArguments().size() != 2)
         usage("expected URL and SAVEPATH");
     Options options;

@@ -1,10 +1,11 @@
 // Drives the FTP engine headless, the way the FTP client does, and prints what a transfer cost:
 //   ftp-bench ftp://user:pass@host:port/path (--get LOCAL | --put LOCAL | --get-folder LOCALDIR
 //             | --put-folder LOCALDIR | --list) [--active] [--ascii] [--socks4 H:P | --socks5 H:P]
-//             [--socks-user U] [--socks-pass P]
+//             [--socks-user U] [--socks-pass P] [--timeout SECONDS]
 // --get and --put move one file; --get-folder gets the remote folder's contents into LOCALDIR
 // and --put-folder puts LOCALDIR's contents into the remote folder (made when missing), both
-// recursively; --list lists the remote folder. Exit 0 only when the call succeeded.
+// recursively; --list lists the remote folder. --timeout sets the engine's time-out for the run.
+// Exit 0 only when the call succeeded.
 
 #include "bench/processusage.h"
 #include "platform/ftpengine/ftpcontrol.h"
@@ -59,6 +60,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
+    parser.setApplicationDescription("Drives the FTP engine headless, the way the FTP client does, and prints what a "
+                                     "transfer cost. Exit 0 only when the call succeeded.");
+    parser.addHelpOption();
     parser.addPositionalArgument("URL", "ftp://user:pass@host:port/path");
     parser.addOptions({{"get", "download the file to LOCAL", "LOCAL"},
                        {"put", "upload LOCAL to the file", "LOCAL"},
@@ -70,7 +74,8 @@ int main(int argc, char** argv)
                        {"socks4", "SOCKS 4 proxy", "HOST:PORT"},
                        {"socks5", "SOCKS 5 proxy", "HOST:PORT"},
                        {"socks-user", "proxy user", "USER"},
-                       {"socks-pass", "proxy password", "PASS"}});
+                       {"socks-pass", "proxy password", "PASS"},
+                       {"timeout", "the engine's time-out for a connection, a reply or the data (default 60)", "SECONDS"}});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         usage("expected one ftp:// URL");
@@ -106,6 +111,12 @@ int main(int argc, char** argv)
     ftp.FirewallPort = proxy.port;
     ftp.FirewallUser = parser.value("socks-user");
     ftp.FirewallPassword = parser.value("socks-pass");
+    if (parser.isSet("timeout")) {
+        bool ok = false;
+        ftp.TimeoutSeconds = parser.value("timeout").toInt(&ok);
+        if (!ok || ftp.TimeoutSeconds <= 0)
+            usage("--timeout takes a number of seconds");
+    }
 
     // Bytes per file as the last progress event of each file told them.
     QHash<QString, qint64> done;

@@ -4,7 +4,7 @@
 // time-out and reports a silent or too slow one once, then stops. The time-out is the
 // download's `Timeout` setting, taken when the watch starts.
 
-#include "engine/transferwatch.h"
+#include "platform/net/transferwatch.h"
 
 #include <QString>
 #include <QTimer>
@@ -12,6 +12,8 @@
 #include <functional>
 
 namespace engine {
+
+using platform::net::TransferWatch;
 
 // The status of a connection given up for a verdict: "Connection has timed out." for a silent
 // one.

@@ -18,6 +18,8 @@ const char* phaseName(DownloadPhase phase)
         return "connecting";
     case DownloadPhase::Probing:
         return "probing";
+    case DownloadPhase::Asking:
+        return "asking";
     case DownloadPhase::Transferring:
         return "transferring";
     case DownloadPhase::Paused:
@@ -34,13 +36,18 @@ const char* phaseName(DownloadPhase phase)
 
 bool holdsWindow(DownloadPhase phase)
 {
-    return phase == DownloadPhase::Reserved || phase == DownloadPhase::Paused || isUnderWay(phase);
+    return phase == DownloadPhase::Reserved || canStop(phase);
 }
 
 bool isUnderWay(DownloadPhase phase)
 {
     return phase == DownloadPhase::Connecting || phase == DownloadPhase::Probing
         || phase == DownloadPhase::Transferring;
+}
+
+bool canStop(DownloadPhase phase)
+{
+    return isUnderWay(phase) || phase == DownloadPhase::Asking || phase == DownloadPhase::Paused;
 }
 
 } // namespace engine

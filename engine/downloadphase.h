@@ -13,6 +13,7 @@ enum class DownloadPhase {
     Reserved,       // taken by a starter; the file-exists question may be open
     Connecting,     // connecting to the server or the proxy, also for a retry or a resume
     Probing,        // the HTTP probe is out, or the FTP login runs
+    Asking,         // the size is known; waits for the user's answer to "Use segmented?"
     Transferring,   // the file is being written
     Paused,
     Stopped,
@@ -26,6 +27,8 @@ const char* phaseName(DownloadPhase phase);
 bool holdsWindow(DownloadPhase phase);
 // Connections are up or being set up: pause and stop act on it.
 bool isUnderWay(DownloadPhase phase);
+// Stop and closing the window end it: under way, waiting for an answer, or paused.
+bool canStop(DownloadPhase phase);
 
 Q_DECLARE_LOGGING_CATEGORY(downloadPhaseLog)
 

@@ -3,7 +3,7 @@
 #include "engine/downloadforms.h"
 #include "engine/failurebox.h"
 #include "engine/frmserverdata.h"
-#include "engine/ftplogin.h"
+#include "engine/ftpdownload.h"
 #include "engine/httpdownload.h"
 #include "engine/parseurl.h"
 #include "engine/resumestate.h"
@@ -86,7 +86,6 @@ frmDownload::frmDownload(QWidget* parent)
     setFixedSize(330, 328);
     offerNoMaximise(*this);
 
-    wsFTPData[0] = std::make_unique<platform::net::EventSocket>();
     tmrUpdate.setInterval(500);
     tmrUpdate2.setInterval(2500);
     // The countdown shows seconds: it ticks every second.
@@ -109,7 +108,7 @@ frmDownload::frmDownload(QWidget* parent)
     connect(&tmrTimeOut, &QTimer::timeout, this, &frmDownload::tmrTimeOut_Timer);
     connect(&tmrReconnect, &ExtraTimer::Timer, this, &frmDownload::tmrReconnect_Timer);
     wireHttp();
-    wireFtpHandlers();
+    wireFtp();
 }
 
 frmDownload::~frmDownload() = default;
@@ -247,7 +246,7 @@ void frmDownload::queryUnload()
 {
     // A cancelled start never began a transfer, and an ended one has stopped already. The row
     // then says what a stop says: nothing runs for it any more, also after the next start.
-    if (engine::isUnderWay(phase_) || phase_ == DownloadPhase::Paused) {
+    if (engine::canStop(phase_)) {
         StopDown();
         setRowCell(5, StoppedRowStatus());
     }
@@ -270,9 +269,7 @@ void frmDownload::beginNewDownload()
     stopCountdown();
     tmrReconnect.setEnabled(false);
     http_->forget();
-    wsFTPControl.close();
-    abortFtpData();
-    ftpReconnect_.reset();
+    ftp_->forget();
     dl = DownloadState{};
     intRecievedBytes = 0;
     intFileSize = 0;
@@ -346,10 +343,7 @@ void frmDownload::CloseConnections()
     tmrUpdate.stop();
     lblTransferRate->setText(QStringLiteral("0 Bytes/Second"));
     http_->closeConnections();
-    // A control connection that waits to come back must not either.
-    ftpReconnect_.cancel();
-    wsFTPControl.close();
-    abortFtpData();
+    ftp_->closeConnections();
     if (FTPMODE)
         dl.intFileNum[0].reset();
 }

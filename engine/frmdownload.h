@@ -2,15 +2,11 @@
 
 // One download's progress window. The pool (downloadforms.h) keeps one per index for the
 // whole run; unloading hides it and keeps the object. The window shows the download and
-// carries out its lifecycle; the HTTP side is engine::HttpDownload, the FTP login
-// engine::FtpLogin, and where the download stands is its phase, changed only by setPhase.
+// carries out its lifecycle; the HTTP side is engine::HttpDownload, the FTP side
+// engine::FtpDownload, and where the download stands is its phase, changed only by setPhase.
 
 #include "engine/downloadphase.h"
 #include "engine/downloadstate.h"
-#include "engine/connectionwatch.h"
-#include "engine/reconnectrule.h"
-#include "platform/net/eventsocket.h"
-#include "platform/net/listeningsocket.h"
 #include "platform/ui/skin.h"
 #include "shared/extratimer.h"
 #include "shared/tray.h"
@@ -31,8 +27,8 @@ class QProgressBar;
 class QPushButton;
 
 namespace engine {
-class FtpLogin;
-class FtpLoginHost;
+class FtpDownload;
+class FtpDownloadHost;
 class HttpDownload;
 class HttpDownloadHost;
 }
@@ -109,6 +105,7 @@ public:
     void tmrReconnect_Timer();
 
     engine::HttpDownload& http() { return *http_; }
+    engine::FtpDownload& ftp() { return *ftp_; }
 
     // Per-download state shared by the window's handlers.
     DownloadState dl;
@@ -117,10 +114,7 @@ public:
     QString strCapStop = QStringLiteral("&Stop");
     QString strCapClose = QStringLiteral("&Close");
 
-    // --- FTP connections, timers and tray ---
-    platform::net::EventSocket wsFTPControl;
-    std::array<std::unique_ptr<platform::net::EventSocket>, engine::maxSegments> wsFTPData;
-    platform::net::ListeningSocket wsFTPListen;   // active FTP: waits for the server's data connection
+    // --- Timers and tray ---
     QTimer tmrUpdate;
     QTimer tmrUpdate2;
     QTimer tmrTimeOut;
@@ -194,23 +188,8 @@ private:
     // --- HTTP (frmdownload_http.cpp): what engine::HttpDownload shows and asks ---
     void wireHttp();
 
-    // --- FTP (frmdownload_ftp.cpp); the replies are handled by engine::FtpLogin ---
-    void wireFtpHandlers();
-    void ConnectFTPControl();
-    // Logs in again and continues from segment 0's write position, less the rollback.
-    void reconnectFtp();
-    // The login cannot go on: status shown, and logged in again while the reconnect rule allows
-    // (progress: how far the download got), else the download fails.
-    void ftpLoginLost(const QString& status, qint64 progress);
-    // Closes the data connection and stops listening for one.
-    void abortFtpData();
-    void ftpControl_DataArrival();
-    void ftpControl_Close();
-    void ftpControl_Error(int number, const QString& description);
-    void wsFTPData_ConnectionRequest(int Index, platform::net::PendingConnection* request);
-    void wsFTPData_DataArrival(int Index);
-    void wsFTPData_Close(int Index);
-    void wsFTPData_Error(int Index, const QString& description);
+    // --- FTP (frmdownload_ftp.cpp): what engine::FtpDownload shows and asks ---
+    void wireFtp();
 
     void cmdOpen_Click();
     void cmdGotoDir_Click();
@@ -225,13 +204,6 @@ private:
     bool pauseHeld_ = false;
     std::unique_ptr<engine::HttpDownloadHost> httpHost_;
     std::unique_ptr<engine::HttpDownload> http_;
-    std::unique_ptr<engine::FtpLoginHost> ftpHost_;
-    std::unique_ptr<engine::FtpLogin> ftpLogin_;
-    engine::ReconnectRule ftpReconnect_;
-    // The FTP data connection's read time-out and rate, from the opening reply to the end.
-    engine::ConnectionWatch ftpDataWatch_;
-    // FTP data reads land here: one buffer for the window, reused for every chunk.
-    QByteArray ftpBuffer_;
-    // FTP data past what the socket buffered goes from the kernel straight into the file.
-    platform::net::SocketFileDrain ftpDrain_;
+    std::unique_ptr<engine::FtpDownloadHost> ftpHost_;
+    std::unique_ptr<engine::FtpDownload> ftp_;
 };

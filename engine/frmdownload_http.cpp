@@ -44,9 +44,8 @@ public:
         w.lblResume->setText(SetCaptionfromINI(QStringLiteral("04018"), QStringLiteral("** Resume Supported **")));
         w.setRowCell(1, w.strSaveTo);
         w.setRowCell(3, w.lblFileSize->text());
-        w.armStallTimer(TimeResume);
     }
-    bool askSegmented(bool partialReply) override
+    std::optional<bool> askSegmented(bool partialReply) override
     {
         const QString question = partialReply
             ? SetCaptionfromINI(QStringLiteral("13022"),
@@ -55,9 +54,19 @@ public:
             : QStringLiteral("If you use segemnted downloading,you will not be able to resume after stopping "
                              "(you still be able to resume after pausing, and more segments will cause the "
                              "program solwer),Use Segemnted?!");
-        return platform::ui::messageBox(question, platform::ui::Buttons::YesNo, platform::ui::Icon::Question, {}, 0,
-                   &w)
+        // While the question is open the download waits: its phase keeps the countdown, the stall
+        // check and a resume (which would probe and ask again) away.
+        const frmDownload::DownloadPhase before = w.phase();
+        const engine::RowHandle item = w.lstItem;
+        w.setPhase(frmDownload::DownloadPhase::Asking);
+        const bool yes = platform::ui::messageBox(question, platform::ui::Buttons::YesNo,
+                             platform::ui::Icon::Question, {}, 0, &w)
             == platform::ui::Answer::Yes;
+        // Stopped, failed or closed meanwhile, or the window has taken another download.
+        if (w.phase() != frmDownload::DownloadPhase::Asking || w.lstItem != item)
+            return std::nullopt;
+        w.setPhase(before);
+        return yes;
     }
     void planned(int segments) override
     {
@@ -67,6 +76,8 @@ public:
         w.dl.shownBars.fill(-1);
         w.ArrangeSegmentBars(segments);
         w.startProgress();
+        // A stall is judged from the start of the transfer, not from the probe's reply.
+        w.armStallTimer(TimeResume);
     }
     void transferResumed() override { w.startProgress(); }
     void segmentConnected() override

@@ -3,7 +3,7 @@
 
 #include "engine/frmdownload.h"
 
-#include "engine/ftplogin.h"
+#include "engine/ftpdownload.h"
 #include "engine/httpdownload.h"
 #include "engine/segmentfile.h"
 #include "platform/ui/prompter.h"
@@ -33,6 +33,9 @@ struct ButtonLook {
 ButtonLook lookOf(DownloadPhase phase)
 {
     switch (phase) {
+    case DownloadPhase::Asking:
+        // Nothing runs to pause until the answer; Stop drops the download.
+        return {false, false, false, true, false};
     case DownloadPhase::Paused:
         return {true, true, false, false, false};
     case DownloadPhase::Stopped:
@@ -112,11 +115,8 @@ void frmDownload::pauseDownload()
     CloseConnections();
     // A paused probe or login must not be retried by the countdown.
     stopCountdown();
-    if (FTPMODE) {
-        dl.intFTPState = 0;
-        dl.blnPortSent = false;
-        dl.blnPasvDone = false;
-    }
+    if (FTPMODE)
+        ftp_->pause();
     intTransferRate = 0;
     setRowCell(5, text("11055", "Paused/Stopped"));
 }
@@ -126,7 +126,7 @@ void frmDownload::resumeDownload()
     setRowCell(5, text("11051", "Downloading"));
     RefreshAll(this);
     if (FTPMODE)
-        reconnectFtp();
+        ftp_->resume();
     else
         http_->resume();
 }
@@ -134,8 +134,7 @@ void frmDownload::resumeDownload()
 void frmDownload::cmdStop_Click()
 {
     engine::frontEnd().setMovieVariable(QStringLiteral("_root.Connected"), QStringLiteral("0"));
-    const bool stoppable = engine::isUnderWay(phase_) || phase_ == DownloadPhase::Paused;
-    if (!stoppable || isFileDownloaded()) {
+    if (!engine::canStop(phase_) || isFileDownloaded()) {
         Unload();
         return;
     }
@@ -147,8 +146,7 @@ void frmDownload::cmdStop_Click()
         if (answer != platform::ui::Answer::Yes)
             return;
         // While the question was open the download may have ended, or the window taken another.
-        const bool stillStoppable = engine::isUnderWay(phase_) || phase_ == DownloadPhase::Paused;
-        if (!stillStoppable || lstItem != item)
+        if (!engine::canStop(phase_) || lstItem != item)
             return;
     }
     StopDown();

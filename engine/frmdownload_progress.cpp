@@ -2,7 +2,7 @@
 
 #include "engine/frmdownload.h"
 
-#include "engine/ftplogin.h"
+#include "engine/ftpdownload.h"
 #include "engine/httpdownload.h"
 #include "engine/resumestate.h"
 #include "engine/transferrate.h"
@@ -91,7 +91,7 @@ void frmDownload::tmrUpdate2_Timer()
     if (sample.bytesPerSecond != 0)
         intTransferRate = sample.bytesPerSecond;
     // An FTP server that named no size leaves nothing to count down to.
-    lblTimeRemaining->setText(dl.lngContentLength == engine::FtpLogin::unknownSize ? QStringLiteral("N/A")
+    lblTimeRemaining->setText(dl.lngContentLength == engine::FtpDownload::unknownSize ? QStringLiteral("N/A")
                                                                                    : FormatTime(sample.secondsLeft));
     dl.lngLastSample = received;
 }

@@ -27,6 +27,17 @@ quint16 FindPort(std::mt19937& random)
     return quint16(activePortHigh * 256 + low(random));
 }
 
+std::optional<quint16> chooseActivePort(std::mt19937& random, const std::function<bool(quint16)>& listen)
+{
+    const int first = FindPort(random) - activePortHigh * 256 - activePortLowFirst;
+    for (int i = 0; i < activePortLowCount; ++i) {
+        const auto port = quint16(activePortHigh * 256 + activePortLowFirst + (first + i) % activePortLowCount);
+        if (listen(port))
+            return port;
+    }
+    return std::nullopt;
+}
+
 FtpRestart ftpRollBack(qint64 writePosition, qint64 rollback)
 {
     const qint64 start = std::max<qint64>(writePosition - rollback, 0);

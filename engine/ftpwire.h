@@ -9,6 +9,8 @@
 #include <QHostAddress>
 #include <QtGlobal>
 
+#include <functional>
+#include <optional>
 #include <random>
 
 namespace engine {
@@ -26,6 +28,9 @@ inline constexpr int activePortLowFirst = 6;
 inline constexpr int activePortLowCount = 134;
 // A port of that range picked at random.
 quint16 FindPort(std::mt19937& random);
+// The port to listen on: from FindPort's pick, every port of the range in turn until listen
+// takes one; nullopt when none can be taken.
+std::optional<quint16> chooseActivePort(std::mt19937& random, const std::function<bool(quint16)>& listen);
 
 // Segment 0 of a resumed FTP download moved back by rollback bytes, never before offset 0.
 struct FtpRestart {

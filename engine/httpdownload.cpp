@@ -251,13 +251,19 @@ void HttpDownload::Check_Create1(qint64 fSize)
     Check_Create(fSize);
 }
 
-quint8 HttpDownload::chooseSegmentCount(qint64 fSize)
+std::optional<quint8> HttpDownload::chooseSegmentCount(qint64 fSize)
 {
     if (Segment != 1 || fSize < SegmentSize1)
         return dl_.bytSegCount;
-    if (!dl_.segmentedAnswer)
-        dl_.segmentedAnswer = host_.askSegmented(onPartialReplies_);
-    return *dl_.segmentedAnswer ? segmentCountForSize(fSize, segmentSizeSettings()).value_or(dl_.bytSegCount) : 0;
+    if (!dl_.segmentedAnswer) {
+        const std::optional<bool> answer = host_.askSegmented(onPartialReplies_);
+        if (!answer)
+            return std::nullopt;
+        dl_.segmentedAnswer = answer;
+    }
+    if (!*dl_.segmentedAnswer)
+        return quint8(0);
+    return segmentCountForSize(fSize, segmentSizeSettings()).value_or(dl_.bytSegCount);
 }
 
 void HttpDownload::Check_Create(qint64 fSize)
@@ -270,7 +276,11 @@ void HttpDownload::Check_Create(qint64 fSize)
     const bool startFresh = restored == Restored::Unusable;
     if (startFresh)
         dl_.intExistAction = overwriteAction;
-    quint8 count = chooseSegmentCount(fSize);
+    const std::optional<quint8> chosen = chooseSegmentCount(fSize);
+    // The answer came for a download that has ended, or for a window that carries another now.
+    if (!chosen)
+        return;
+    quint8 count = *chosen;
     if (dl_.intExistAction == resumeAction)
         count = 0;
     dl_.bytSegCount = count;

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -39,11 +40,12 @@ public:
     virtual void probeAnswered() = 0;
     // A status the download cannot go on with now (408, 429, 503, ...), by its status line.
     virtual void probeStatusUnusable(const QString& statusLine) = 0;
-    // The size from the probe: record, size label and column, "Resume Supported", stall timer.
+    // The size from the probe: record, size label and column, "Resume Supported".
     virtual void sizeKnown(qint64 size) = 0;
-    // "Use segmented?" for a file this large; partialReply: the probe got a 206.
-    virtual bool askSegmented(bool partialReply) = 0;
-    // The plan is made or changed to `segments` connections; the transfer runs.
+    // "Use segmented?" for a file this large; partialReply: the probe got a 206. Nothing when the
+    // download no longer waits for the answer (it was stopped, failed or closed meanwhile).
+    virtual std::optional<bool> askSegmented(bool partialReply) = 0;
+    // The plan is made or changed to `segments` connections; the transfer runs, watched for stalls.
     virtual void planned(int segments) = 0;
     // A resume reconnects the segments of the plan; the transfer runs again.
     virtual void transferResumed() = 0;
@@ -132,8 +134,9 @@ private:
     void probeLost(const QString& status);
     void CheckHeadReply(const HttpReply& reply);
     void followRedirect(const QString& location);
-    // Whether to split a file of fSize bytes, asked once per download.
-    quint8 chooseSegmentCount(qint64 fSize);
+    // Whether to split a file of fSize bytes, asked once per download; nothing when the download
+    // no longer waits for the answer.
+    std::optional<quint8> chooseSegmentCount(qint64 fSize);
     // What the state beside the target gives a resumed download: its plan; nothing (a file of
     // one connection from byte 0); a file that cannot be resumed and starts over; or a failure
     // already reported.

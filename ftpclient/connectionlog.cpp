@@ -2,13 +2,11 @@
 
 #include "ftpclient/ftpsettings.h"
 #include "platform/paths/paths.h"
-#include "platform/textfile/filedescriptor.h"
+#include "platform/textfile/atomicfile.h"
 #include "platform/ui/prompter.h"
 
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <system_error>
 
 namespace {
@@ -21,14 +19,7 @@ std::error_code appendRecord(const std::filesystem::path& file, const QByteArray
     std::filesystem::create_directories(file.parent_path(), error);
     if (error)
         return error;
-    platform::FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-    if (!fd.valid())
-        return {errno, std::generic_category()};
-    if (!platform::writeAll(fd.get(), std::string_view(record.constData(), record.size())))
-        return {errno, std::generic_category()};
-    if (!fd.close())
-        return {errno, std::generic_category()};
-    return {};
+    return platform::appendToFile(file, std::string_view(record.constData(), record.size()));
 }
 
 } // namespace

@@ -118,6 +118,10 @@ void frmFile::Form_Load()
     }
     platform::ui::Skin& skin = skinSecondForm(this);
     ApplySkinToControls(this, skin);
+    // A button that had the focus when the window last closed would be the default again, and
+    // Enter would no longer begin the download.
+    cmdBeginDown->setDefault(true);
+    cmdBeginDown->setFocus();
 }
 
 void frmFile::cmdChange_Click()

@@ -368,7 +368,7 @@ bool frmMain::saveHistoryFile()
 {
     historySave_.stop();
     finishHistoryWrite();
-    if (!setAsideUnreadHistory())
+    if (!setAsideStillDamagedHistory())
         return false;
     const bool written = writeHistoryFile(historyFilePath(), rowsOf(*queueRows_), rowsOf(*completedRows_), today());
     noteHistoryWritten(written);
@@ -383,7 +383,7 @@ void frmMain::saveHistoryInBackground()
         return;
     }
     finishHistoryWrite();
-    if (!setAsideUnreadHistory())
+    if (!setAsideStillDamagedHistory())
         return;
     historyWrite_ = std::async(std::launch::async, [file = historyFilePath(), queue = rowsOf(*queueRows_),
                                                     completed = rowsOf(*completedRows_), date = today()] {
@@ -391,20 +391,14 @@ void frmMain::saveHistoryInBackground()
     });
 }
 
-bool frmMain::setAsideUnreadHistory()
+bool frmMain::setAsideStillDamagedHistory()
 {
-    if (!historyUnread_)
+    if (!historyToSetAside_ || setDamagedHistoryAside(*historyToSetAside_))
         return true;
-    const QString path = QString::fromStdString(historyFilePath().string());
-    const QString kept = path + QStringLiteral(".unread");
-    QFile::remove(kept);
-    if (QFileInfo::exists(path) && !QFile::rename(path, kept)) {
-        logFailure(QStringLiteral("History.ini could not be read at start nor set aside; it is left as it was"),
+    if (!std::exchange(historyWriteFailing_, true))
+        logFailure(QStringLiteral("History.ini could not be read whole nor set aside; it is left as it was"),
                    QStringLiteral("SaveHistory"));
-        return false;
-    }
-    historyUnread_ = false;
-    return true;
+    return false;
 }
 
 void frmMain::finishHistoryWrite()
@@ -425,24 +419,46 @@ void frmMain::noteHistoryWritten(bool written)
                    QStringLiteral("SaveHistory"));
 }
 
+bool frmMain::setDamagedHistoryAside(platform::DamageRecovery recovery)
+{
+    const std::filesystem::path file = historyFilePath();
+    const std::filesystem::path keptAs = platform::setAsideDamagedFile(file);
+    if (keptAs.empty()) {
+        historyToSetAside_ = recovery;
+        return false;
+    }
+    historyToSetAside_.reset();
+    platform::reportDamagedFile({file, keptAs, recovery});
+    return true;
+}
+
 void frmMain::LoadHistory()
 {
     std::error_code error;
     const auto rows = readHistoryFile(historyFilePath(), error);
-    if (!rows) {
-        if (error != std::errc::no_such_file_or_directory) {
-            historyUnread_ = true;
-            logFailure(QStringLiteral("History.ini could not be read: %1").arg(QString::fromStdString(error.message())),
-                       QStringLiteral("LoadHistory"));
-        }
+    if (!rows && error == std::errc::no_such_file_or_directory)
         return;
-    }
+    if (!rows)
+        logFailure(QStringLiteral("History.ini could not be read: %1").arg(QString::fromStdString(error.message())),
+                   QStringLiteral("LoadHistory"));
+    // What cannot be read whole is kept aside, never written over nor deleted.
+    const bool setAside = (rows && rows->whole)
+        || setDamagedHistoryAside(rows ? platform::DamageRecovery::ReadablePartKept
+                                       : platform::DamageRecovery::StartsAnew);
+    if (!setAside)
+        logFailure(QStringLiteral("History.ini could not be read whole nor set aside; it is left as it was"),
+                   QStringLiteral("LoadHistory"));
+    if (!rows)
+        return;
     queueRows_->clear();
     completedRows_->clear();
     for (const QStringList& row : rows->queue)
         queueRows_->addRow(1, row);
     for (const QStringList& row : rows->completed)
         completedRows_->addRow(4, row);
+    // The rows that could be read are on the disk again at once, not only at the next change.
+    if (!rows->whole && setAside)
+        saveHistoryFile();
 }
 
 void frmMain::CloseYalt()
@@ -529,7 +545,7 @@ void frmMain::ExtraTimer1_Timer()
 
 void frmMain::tmrGraph_Timer()
 {
-    totalRate_.update(queueRows_->count());
+    totalRate_.update();
     StatusBarPanel1->setText(totalRate_.text());
 }
 

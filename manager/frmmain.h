@@ -8,6 +8,7 @@
 #include "manager/totalrate.h"
 #include "manager/downloadlistview.h"
 #include "manager/urlhistory.h"
+#include "platform/textfile/damagedfile.h"
 #include "platform/ui/splash.h"
 #include "platform/ui/traybackend.h"
 
@@ -16,6 +17,7 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 
 class ExtraTimer;
 class frmSchedule;
@@ -133,9 +135,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // A History.ini that could not be read at start is set aside before the first save, never
-    // written over.
-    bool historyUnread_ = false;
+    // A History.ini that could not be read whole at start and could not be set aside then: it
+    // is set aside before the next save, never written over.
+    std::optional<platform::DamageRecovery> historyToSetAside_;
     // Written a few seconds after the lists change, off the window's thread: with many rows the
     // write and its flush would hold up every window.
     QTimer historySave_;
@@ -145,12 +147,15 @@ private:
     void createControls(std::unique_ptr<platform::ui::TrayBackend> trayBackend);
     void createMenus();
     void watchListsForHistory();
+    // Keeps a History.ini that cannot be read whole aside and tells the user; false when it
+    // could not be moved.
+    bool setDamagedHistoryAside(platform::DamageRecovery recovery);
     void listsChanged();
     // "History.ini" alone, atomically.
     bool saveHistoryFile();
     void saveHistoryInBackground();
-    // Sets aside a file that could not be read at start; false when that failed.
-    bool setAsideUnreadHistory();
+    // Before a save: the file still to be set aside goes first; false (told once) when it cannot.
+    bool setAsideStillDamagedHistory();
     // Waits for a write in the background and tells its failure.
     void finishHistoryWrite();
     void noteHistoryWritten(bool written);

@@ -20,6 +20,10 @@ inline const QString HistoryFinishMarker = QStringLiteral("Finish History");
 struct HistoryRows {
     std::vector<QStringList> queue;
     std::vector<QStringList> completed;
+    // False when the text is not a whole saved file: cut short, going on after its end line, a
+    // row cut by a marker, or lines that are no text (control characters; bytes that are no
+    // UTF-8 in a UTF-8 file). Rows that hold control characters are left out.
+    bool whole = true;
 };
 
 // "History.ini" in the data folder.
@@ -30,9 +34,10 @@ std::filesystem::path historyFilePath();
 QByteArray historyText(const std::vector<QStringList>& queue, const std::vector<QStringList>& completed,
                        const QString& date);
 
-// Reads the text back: a marker line ends its section and drops the row it interrupts, and a
-// row that the end of the text cuts short is dropped as well.
-HistoryRows parseHistory(const QString& text);
+// Reads the file's bytes back: a marker line ends its section and drops the row it interrupts,
+// and a row that the end of the text cuts short is dropped as well. Lines are UTF-8; a file that
+// is not (an old one) is read as Latin-1. An empty file is two empty lists.
+HistoryRows parseHistory(std::string_view bytes);
 
 // Replaces the file atomically, so that a failed write leaves the previous file as it was. With
 // both lists empty the file is removed instead. False when the file could not be written or removed.

@@ -161,9 +161,11 @@ void LoadSettingsForm(SettingsForm& form)
     form.timeout = reg.text("Timeout", QStringLiteral("60"));
     if (const auto on = reg.flag("StopResume", QStringLiteral("1")))
         StopResume = form.stopResume = *on;
-    if (const auto seconds = reg.number("TimeResume", QString::number(TimeResume)))
+    // The loader's defaults, not the globals: at start-up this window loads before the loader
+    // has filled them.
+    if (const auto seconds = reg.number("TimeResume", QString::fromLatin1(TimeResumeDefault)))
         form.timeResume = SettingNumberText(roundToPlaces(*seconds / secondsPerMinute, 5));
-    if (const auto seconds = reg.number("TimeNoResume", QString::number(TimeNoResume)))
+    if (const auto seconds = reg.number("TimeNoResume", QString::fromLatin1(TimeNoResumeDefault)))
         form.timeNoResume = SettingNumberText(roundToPlaces(*seconds / secondsPerMinute, 10));
     if (const auto on = reg.flag("Retry", QStringLiteral("1")))
         Retry = form.retry = *on;

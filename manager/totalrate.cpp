@@ -19,10 +19,8 @@ QString totalRateText(float bytesPerSecond)
            + formatRateNumber(bytesPerSecond / 1000.0f) + QStringLiteral(" Kbps");
 }
 
-void TotalRate::update(int queueRowCount)
+void TotalRate::update()
 {
-    if (queueRowCount < 1)
-        return;
     total_ = 0;
     for (int i = 0; i < DownloadFormCount; ++i)
         total_ += float(TransferRate(i));

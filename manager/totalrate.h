@@ -14,8 +14,9 @@ QString totalRateText(float bytesPerSecond);
 // The sum kept between ticks of the 250 ms display.
 class TotalRate {
 public:
-    // Sums the rates of all 51 windows while the queue has rows; an empty queue keeps the last sum.
-    void update(int queueRowCount);
+    // Sums the rates of all 51 windows. Also with an empty queue: a download that has just
+    // finished has moved its row away, and its rate must not stay on show.
+    void update();
     float total() const { return total_; }
     QString text() const { return totalRateText(total_); }
 

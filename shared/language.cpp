@@ -2,9 +2,7 @@
 
 #include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
-
-#include <QFile>
-#include <QLocale>
+#include "shared/errorlog.h"
 
 #include <exception>
 #include <system_error>
@@ -49,23 +47,7 @@ QString SetCaptionfromINI(const QString& id, const QString& defaultText)
     return defaultText;
 }
 
-QByteArray errorLogRecord(const QDateTime& when, const QString& message)
-{
-    const QLocale c = QLocale::c();
-    const QString record = QStringLiteral("\"\r\nDate: %1\",\"Time: %2\",\"%3\"\r\n")
-                               .arg(c.toString(when.date(), QStringLiteral("M/d/yyyy")),
-                                    c.toString(when.time(), QStringLiteral("h:mm:ss AP")), message);
-    return record.toUtf8();
-}
-
 void WriteErrorLog(const QString& message)
 {
-    try {
-        QFile log(QString::fromStdString((platform::dataDir() / "errorlog.txt").string()));
-        if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-        log.write(errorLogRecord(QDateTime::currentDateTime(), message));
-    } catch (const std::exception&) {
-        // the record is lost; the log must never stop its caller
-    }
+    appendErrorLog(message.toStdString());
 }

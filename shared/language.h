@@ -2,8 +2,6 @@
 
 // Language texts of the download manager and the error log of failed look-ups.
 
-#include <QByteArray>
-#include <QDateTime>
 #include <QString>
 
 // File name of the current language file inside "Lang-I" (only its last path component is used).
@@ -13,9 +11,5 @@ extern QString LangFile;
 // given, when the file, section or key is missing or the look-up fails.
 QString SetCaptionfromINI(const QString& id, const QString& defaultText);
 
-// Appends one record to "errorlog.txt" in the data folder; failures to write are ignored.
+// Appends one record to "errorlog.txt" in the data folder (shared/errorlog.h); failures to write are ignored.
 void WriteErrorLog(const QString& message);
-
-// The bytes of one error-log record (UTF-8): '"' CR LF "Date: M/d/yyyy" '"' ',' '"' "Time: h:mm:ss AP" '"'
-// ',' '"' message '"' CR LF. Date and time use these fixed forms whatever the locale.
-QByteArray errorLogRecord(const QDateTime& when, const QString& message);

@@ -4,8 +4,7 @@
 #include "platform/protect/protect.h"
 #include "shared/cregister.h"
 #include "shared/language.h"
-
-#include <QLocale>
+#include "shared/settingtext.h"
 
 #include <cmath>
 #include <limits>
@@ -174,20 +173,9 @@ private:
 
 } // namespace
 
-// Decimal text with "." as the mark; a lone "," is taken as the mark too (files written where
-// the comma was the decimal mark). No grouping, surrounding blanks allowed.
 std::optional<double> ParseSettingNumber(const QString& stored)
 {
-    QString text = stored.trimmed();
-    if (text.count(u',') == 1 && !text.contains(u'.'))
-        text.replace(u',', u'.');
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = c.toDouble(text, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return parseSettingNumber(stored.trimmed().toStdString());
 }
 
 double RoundHalfToEven(double value)
@@ -199,15 +187,7 @@ double RoundHalfToEven(double value)
 
 std::optional<bool> ParseSettingSwitch(const QString& stored)
 {
-    const QString text = stored.trimmed();
-    if (text.compare(u"True", Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(u"False", Qt::CaseInsensitive) == 0)
-        return false;
-    const auto number = ParseSettingNumber(text);
-    if (!number)
-        return std::nullopt;
-    return *number != 0.0;
+    return parseSettingSwitch(stored.trimmed().toStdString());
 }
 
 void setSettingsIniReader(std::function<void()> reader)
@@ -236,8 +216,8 @@ void LoadRegSettings()
     load.read("UserPass", UserPass, "", toClearPassword);
     load.number("Timeout", Timeout, "60");
     load.flag("StopResume", StopResume, "1");
-    load.number("TimeResume", TimeResume, "300");
-    load.number("TimeNoResume", TimeNoResume, "600");
+    load.number("TimeResume", TimeResume, TimeResumeDefault);
+    load.number("TimeNoResume", TimeNoResume, TimeNoResumeDefault);
     load.flag("Retry", Retry, "1");
     load.number("RetryTime", RetryTime, "300");
     load.number("Retries", Retries, "30");

@@ -56,6 +56,10 @@ extern bool UseFileExt;
 extern bool UseCustom;
 extern QString TextCustom;
 
+// The loader's texts for missing stall intervals, in seconds; the settings window shows them too.
+inline constexpr const char* TimeResumeDefault = "300";
+inline constexpr const char* TimeNoResumeDefault = "600";
+
 // What a starting download does with an existing target file: 0 overwrite, -1 resume, -2 cancel, -3 skip.
 extern qint32 ExistAction;
 
@@ -66,8 +70,9 @@ void setSettingsIniReader(std::function<void()> reader);
 // value that does not convert takes its default and is noted in the error log. Sets ExistAction to -2.
 void LoadRegSettings();
 
-// The conversions the loader applies, for code that reads or checks a stored setting the same way.
-// Decimal text with "." as the mark (a lone "," is taken as the mark too); nullopt when it is not one.
+// The conversions the loader applies (shared/settingtext.h), for code that reads or checks a stored
+// setting the same way. Decimal text with "." as the mark (a lone "," is taken as the mark too);
+// nullopt when it is not one.
 std::optional<double> ParseSettingNumber(const QString& stored);
 // Whole-number rounding of the loader: a half goes to the even neighbour.
 double RoundHalfToEven(double value);

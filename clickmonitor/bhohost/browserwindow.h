@@ -15,12 +15,14 @@
 
 class BrowserWindow {
 public:
-    // nullptr with the reason in error when a helper object is missing or broken.
+    // nullptr with the reason in error when a helper object is missing or broken. With none
+    // switched on the window hosts nothing and navigates every URL.
     static std::unique_ptr<BrowserWindow> open(std::string& error);
     BrowserWindow(const BrowserWindow&) = delete;
     BrowserWindow& operator=(const BrowserWindow&) = delete;
     ~BrowserWindow();
 
+    bool hostsNothing() const { return helpers_.empty(); }
     // True when a helper object cancelled the navigation.
     bool navigate(const std::string& url);
     // Lets go of the helper objects and unloads their libraries; false with the reason in error

@@ -7,10 +7,6 @@ std::optional<std::vector<HelperObjectClass>> registeredHelperObjects(std::strin
 {
     const platform::Registry registry(platform::RegistryRoot::LocalMachine);
     const std::string key = comlite::BrowserHelperObjectsKey;
-    if (!registry.keyExists(key)) {
-        error = "no helper objects are switched on: the key HKEY_LOCAL_MACHINE\\" + key + " is missing";
-        return std::nullopt;
-    }
     std::vector<HelperObjectClass> classes;
     for (const std::string& name : registry.subKeys(key)) {
         const auto clsid = comlite::parseGuid(name);
@@ -25,10 +21,6 @@ std::optional<std::vector<HelperObjectClass>> registeredHelperObjects(std::strin
             return std::nullopt;
         }
         classes.push_back({*clsid, *library});
-    }
-    if (classes.empty()) {
-        error = "no helper objects are switched on: the key HKEY_LOCAL_MACHINE\\" + key + " is empty";
-        return std::nullopt;
     }
     return classes;
 }

@@ -15,6 +15,6 @@ struct HelperObjectClass {
     std::filesystem::path library;
 };
 
-// nullopt with the reason in error when the key is missing or empty, names no class, or lists a
-// class that is not registered.
+// Empty when none is switched on (the key is missing or empty); nullopt with the reason in error
+// when the key names no class or lists a class that is not registered.
 std::optional<std::vector<HelperObjectClass>> registeredHelperObjects(std::string& error);

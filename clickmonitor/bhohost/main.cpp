@@ -4,6 +4,10 @@
 
 #include "clickmonitor/bhohost/browserwindow.h"
 #include "clickmonitor/bhohost/serverlibrary.h"
+#include "platform/comlite/inprocserver.h"
+#include "platform/registry/registry.h"
+#include "shared/clickmonitorswitch.h"
+#include "shared/errorlog.h"
 
 #include <cstring>
 #include <iostream>
@@ -40,6 +44,11 @@ int registration(const std::string& option, const char* argument)
     const comlite::HRESULT result = registering ? library->registerServer() : library->unregisterServer();
     if (comlite::failed(result))
         return fail(std::string(registering ? "registering " : "unregistering ") + file.string() + " failed");
+    // The browser's switch follows the download manager's click-monitor box from the first start,
+    // as the box sets it; an unregistered monitor is switched off.
+    const bool switchOn = registering && StoredClickCapture();
+    if (!IECapClicks(switchOn))
+        return fail(std::string("the click monitor could not be switched ") + (switchOn ? "on" : "off"));
     std::cout << (registering ? "Registered " : "Unregistered ") << file.string() << '\n';
     return 0;
 }
@@ -55,6 +64,9 @@ int browse(int argc, char** argv)
     const auto window = BrowserWindow::open(why);
     if (!window)
         return fail(why);
+    if (window->hostsNothing())
+        std::cerr << "bhohost: no helper objects are switched on (HKEY_LOCAL_MACHINE\\"
+                  << comlite::BrowserHelperObjectsKey << " holds none), so every URL is navigated\n";
     if (argc > 1) {
         for (int i = 1; i < argc; ++i)
             report(*window, argv[i]);
@@ -70,10 +82,20 @@ int browse(int argc, char** argv)
     return 0;
 }
 
+// Told on standard error, as this program tells everything, and written to the error log.
+void reportDamagedFile(const platform::DamagedFile& damaged)
+{
+    std::cerr << "bhohost: " << damaged.file.string() << " could not be read whole; it was kept as "
+              << damaged.keptAs.string() << '\n';
+    logDamagedFile(damaged);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    platform::setDamagedFileReport(reportDamagedFile);
+    platform::setAsideDamagedHives();
     if (argc >= 2 && (std::strcmp(argv[1], "--register") == 0 || std::strcmp(argv[1], "--unregister") == 0))
         return argc == 3 ? registration(argv[1], argv[2]) : usage();
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0)

@@ -2,8 +2,9 @@
 // handler the whole shutdown; the program ends when that shutdown has run.
 
 #include "ftpclient/frmmain.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/terminationwatch.h"
-#include "shared/hivedamagenotice.h"
+#include "shared/damagedfilenotice.h"
 
 #include <QApplication>
 
@@ -12,8 +13,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Hidden to the notification area the program runs on.
     QApplication::setQuitOnLastWindowClosed(false);
-    // A damaged registry file is kept aside and the user is told.
-    const HiveDamageNotice hiveDamageNotice;
+    // A damaged stored file is kept aside and the user is told; the registry's are looked at now,
+    // not first at their next write.
+    const DamagedFileNotice damagedFileNotice;
+    platform::setAsideDamagedHives();
     frmMain window;
     QObject::connect(&window, &frmMain::Unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // Logout, shutdown or a kill ends the program the way its Exit command does.

@@ -3,9 +3,10 @@
 
 #include "manager/frmmain.h"
 #include "manager/settingsholder.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/dialoganswers.h"
 #include "platform/ui/terminationwatch.h"
-#include "shared/hivedamagenotice.h"
+#include "shared/damagedfilenotice.h"
 
 #include <QApplication>
 
@@ -14,8 +15,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Hidden to the notification area or with only a download window closed, the program runs on.
     QApplication::setQuitOnLastWindowClosed(false);
-    // A damaged registry file is kept aside and the user is told.
-    const HiveDamageNotice hiveDamageNotice;
+    // A damaged stored file is kept aside and the user is told; the registry's are looked at now,
+    // not first at their next write.
+    const DamagedFileNotice damagedFileNotice;
+    platform::setAsideDamagedHives();
     // Only tests running the program offscreen ask for this.
     const auto dialogAnswers = platform::ui::DialogAnswers::fromEnvironment();
     // The settings loader reads "Settings.ini" into the holder the intake and the engine use.

@@ -7,6 +7,7 @@
 #include "platform/ftpengine/ftpwire.h"
 #include "platform/ftpengine/localtarget.h"
 #include "platform/ftpengine/namemask.h"
+#include "platform/net/transferwatch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +25,9 @@ namespace platform::ftpengine {
 namespace {
 
 constexpr std::size_t transferBufferSize = 1 << 20;
+// One drain of a binary download moves at most this much before the worker looks at the abort
+// signal and the progress again.
+constexpr platform::net::DrainBudget drainBudget {16 * 1024 * 1024, std::chrono::milliseconds(100)};
 // Smaller pieces keep the socket fed while the next piece is read.
 constexpr std::size_t uploadChunkSize = 64 * 1024;
 constexpr std::size_t listingBatchSize = 1024;
@@ -44,6 +48,66 @@ public:
 
 private:
     std::chrono::steady_clock::time_point next_ {};
+};
+
+// A data connection read as its bytes come, judged by the rule every data connection of the
+// suite is judged by: silent for the time-out, or bringing fewer than 256 bytes a second over a
+// whole time-out, it is given up with a status that says which.
+class WatchedData {
+public:
+    using Watch = platform::net::TransferWatch;
+
+    WatchedData(TcpSocket& socket, int timeoutMs, const AbortSignal& abort) : socket_(socket), abort_(abort)
+    {
+        watch_.start(Watch::Clock::now(), std::chrono::milliseconds(timeoutMs));
+    }
+
+    // The next bytes into buffer; 0 at the end of the connection.
+    std::size_t receive(char* buffer, std::size_t size)
+    {
+        for (;;) {
+            throwIfAborted();
+            if (const std::optional<std::size_t> got = socket_.receiveNow(buffer, size)) {
+                arrived(std::int64_t(*got));
+                return *got;
+            }
+            await();
+        }
+    }
+
+    // Bytes taken from the socket in another way.
+    void arrived(std::int64_t bytes) { watch_.arrived(bytes, Watch::Clock::now()); }
+
+    // Waits until bytes or the end of the connection wait.
+    void await()
+    {
+        for (;;) {
+            const auto now = Watch::Clock::now();
+            switch (watch_.check(now)) {
+            case Watch::Verdict::Silent:
+                throw FtpError(timeoutError, "No data arrived within the time-out.");
+            case Watch::Verdict::TooSlow:
+                throw FtpError(timeoutError, "The server sent fewer than " + std::to_string(Watch::minimalRate)
+                                                 + " bytes a second over the time-out: the data connection was closed.");
+            case Watch::Verdict::Fine:
+                break;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(watch_.nextVerdict() - now).count();
+            if (readableWithin(socket_.fd(), {&abort_, int(std::clamp<long long>(left, 1, 1 << 30))}))
+                return;
+        }
+    }
+
+    void throwIfAborted() const
+    {
+        if (abort_.raised())
+            throw FtpError(abortedError, "The operation was aborted.");
+    }
+
+private:
+    TcpSocket& socket_;
+    const AbortSignal& abort_;
+    Watch watch_;
 };
 
 ListingDay today()
@@ -97,41 +161,12 @@ void FtpSession::ensureType(int transferType)
     currentType_ = transferType;
 }
 
-FtpSession::DataChannel FtpSession::prepareData(const TransferSettings& settings)
+std::optional<SocketAddress> FtpSession::listenForData()
 {
-    DataChannel channel;
-    const WaitLimits limits {&abort_, timeouts_.connectMs};
-    if (settings.passive) {
-        SocketAddress target = server_;
-        if (server_.isV6()) {
-            const FtpReply reply = command("EPSV");
-            const auto port = reply.code == 229 ? parseEpsvReply(reply.text()) : std::nullopt;
-            if (reply.code != 229)
-                throw FtpError(serverRefusedError, reply.text());
-            if (!port)
-                throw FtpError(protocolError, "The server's passive reply names no port: " + reply.text());
-            target.port = *port;
-        } else {
-            const FtpReply reply = command("PASV");
-            const auto named = reply.code == 227 ? parsePasvReply(reply.lines.front()) : std::nullopt;
-            if (reply.code != 227)
-                throw FtpError(serverRefusedError, reply.text());
-            if (!named)
-                throw FtpError(protocolError, "The server's passive reply names no address: " + reply.text());
-            // Data goes to the server we are talking to, whatever address the reply names.
-            if (!named->sameHost(server_))
-                host_.logLine("The server named " + named->hostText() + " for passive data; using " + server_.hostText()
-                              + " instead.");
-            target.port = named->port;
-        }
-        host_.logLine("Opening data connection to " + target.text() + "...");
-        channel.connected = login_.firewall.used() ? socksConnect(login_.firewall, target, limits)
-                                                   : TcpSocket::connectTo(target, limits);
-        return channel;
-    }
+    DataChannel& channel = *channel_;
     SocketAddress announced;
     if (login_.firewall.used()) {
-        channel.binding = socksBind(login_.firewall, server_, limits);
+        channel.binding = socksBind(login_.firewall, server_, {&abort_, timeouts_.connectMs});
         announced = channel.binding->announced;
     } else {
         SocketAddress local = control_.localAddress();
@@ -140,24 +175,80 @@ FtpSession::DataChannel FtpSession::prepareData(const TransferSettings& settings
         announced = channel.listener.localAddress();
     }
     host_.logLine("Waiting for the server's data connection on " + announced.text() + "...");
-    if (announced.isV4())
-        expectCompletion("PORT", *portArgument(announced));
-    else
-        expectCompletion("EPRT", *eprtArgument(announced));
-    return channel;
+    return announced;
 }
 
-FtpReply FtpSession::startTransfer(std::string_view verb, std::string_view argument)
+void FtpSession::connectData(std::uint16_t port, const std::optional<SocketAddress>& named)
 {
-    sendCommand(verb, argument);
-    FtpReply reply = readReply();
-    if (reply.positivePreliminary()) {
-        transferRunning_ = true;
-        return reply;
-    }
-    if (!reply.positiveCompletion())
-        throw FtpError(serverRefusedError, reply.text());
-    return reply;
+    // Data goes to the server we are talking to, whatever address the reply names.
+    if (named && !named->sameHost(server_))
+        host_.logLine("The server named " + named->hostText() + " for passive data; using " + server_.hostText()
+                      + " instead.");
+    SocketAddress target = server_;
+    target.port = port;
+    host_.logLine("Opening data connection to " + target.text() + "...");
+    const WaitLimits limits {&abort_, timeouts_.connectMs};
+    channel_->connected = login_.firewall.used() ? socksConnect(login_.firewall, target, limits)
+                                                 : TcpSocket::connectTo(target, limits);
+}
+
+void FtpSession::passiveRepeated(const FtpReply& reply)
+{
+    throw FtpError(protocolError, "The server sent a second passive reply: " + reply.text());
+}
+
+void FtpSession::dataConnectionFailed(const FtpReply* reply)
+{
+    if (!reply)
+        throw FtpError(dataConnectionError, "No address can be announced for the data connection.");
+    if (reply->code == 227 || reply->code == 229)
+        throw FtpError(protocolError, "The server's passive reply names no address: " + reply->text());
+    throw FtpError(dataConnectionError, reply->text());
+}
+
+std::optional<std::int64_t> FtpSession::restartOffset()
+{
+    return restartOffset_ > 0 ? std::optional<std::int64_t>(restartOffset_) : std::nullopt;
+}
+
+void FtpSession::restartRefused(const FtpReply& reply)
+{
+    throw FtpError(serverRefusedError, reply.text());
+}
+
+void FtpSession::transferRefused(const FtpReply& reply)
+{
+    transferCommandRefused_ = true;
+    throw FtpError(serverRefusedError, reply.text());
+}
+
+void FtpSession::transferOpening(const FtpReply& reply)
+{
+    transferRunning_ = true;
+    openingReply_ = reply;
+}
+
+void FtpSession::transferEnded(const FtpReply& reply, bool)
+{
+    transferRunning_ = false;
+    endReply_ = reply;
+}
+
+bool FtpSession::startTransfer(std::string_view verb, std::string_view argument, const TransferSettings& settings,
+                               DataChannel& channel, std::int64_t restartOffset)
+{
+    channel_ = &channel;
+    restartOffset_ = restartOffset;
+    transferCommandRefused_ = false;
+    FtpTransferRequest request;
+    request.verb = verb;
+    request.argument = argument;
+    request.passive = settings.passive;
+    request.extended = server_.isV6();
+    sequence_.transfer(std::move(request));
+    // A refusal throws; a transfer the server ended at once had nothing to send.
+    runSequence([this] { return sequence_.isTransferOpen() || sequence_.isTransferEnded(); });
+    return sequence_.isTransferOpen();
 }
 
 TcpSocket FtpSession::openData(DataChannel& channel)
@@ -176,6 +267,7 @@ TcpSocket FtpSession::openData(DataChannel& channel)
         }
         // The server spoke first: it could not connect, or says so before connecting.
         const FtpReply reply = readReply();
+        sequence_.received(reply);
         if (!reply.positivePreliminary()) {
             transferRunning_ = false;
             throw FtpError(dataConnectionError, reply.text());
@@ -185,35 +277,36 @@ TcpSocket FtpSession::openData(DataChannel& channel)
 
 void FtpSession::finishTransfer()
 {
-    const FtpReply reply = readReply();
-    transferRunning_ = false;
-    if (!reply.positiveCompletion())
-        throw FtpError(incompleteTransferError, reply.text());
+    sequence_.dataEnded();
+    runSequence([this] { return sequence_.isTransferEnded(); });
+    if (!endReply_.positiveCompletion())
+        throw FtpError(incompleteTransferError, endReply_.text());
 }
 
 std::string FtpSession::receiveListing(const TransferSettings& settings, bool allowMlsd, bool* usedMlsd)
 {
     for (;;) {
         const bool mlsd = allowMlsd && mlsd_;
-        DataChannel channel = prepareData(settings);
+        DataChannel channel;
         setState(engineReceivingList);
-        FtpReply opening;
+        bool opened = false;
         try {
-            opening = startTransfer(mlsd ? "MLSD" : "LIST", "");
+            opened = startTransfer(mlsd ? "MLSD" : "LIST", "", settings, channel);
         } catch (const FtpError& error) {
             // A server that announced MLSD and then refuses it still knows LIST.
-            if (!mlsd || error.code() != serverRefusedError)
+            if (!mlsd || error.code() != serverRefusedError || !transferCommandRefused_)
                 throw;
             mlsd_ = false;
             continue;
         }
         *usedMlsd = mlsd;
         std::string listing;
-        if (opening.positiveCompletion())
+        if (!opened)
             return listing;
         TcpSocket data = openData(channel);
+        WatchedData watched(data, timeouts_.dataIdleMs, abort_);
         char* buffer = transferBuffer();
-        while (const std::size_t got = data.receive(buffer, transferBufferSize, dataLimits())) {
+        while (const std::size_t got = watched.receive(buffer, transferBufferSize)) {
             listing.append(buffer, got);
             if (listing.size() > maxListingSize)
                 throw FtpError(protocolError, "The folder listing is larger than 1 GiB.");
@@ -289,8 +382,15 @@ std::optional<std::int64_t> FtpSession::remoteSize(const std::string& remote)
 }
 
 void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
-                             const TransferSettings& settings, std::optional<std::int64_t> knownSize)
+                             const TransferSettings& settings, std::optional<std::int64_t> knownSize, bool skipUnwritable)
 {
+    // Only where nothing is under way with the server: before the transfer, and after its end.
+    const auto skippedFor = [&](const FtpError& error) {
+        if (!skipUnwritable || error.code() != localFileError)
+            return false;
+        skip(absolutePath(remote), "", skippedUnwritable, "Skipped " + absolutePath(remote) + ": " + error.what());
+        return true;
+    };
     if (offset < 0)
         throw FtpError(localFileError, "The start offset is negative.");
     std::error_code error;
@@ -303,52 +403,71 @@ void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, con
             return;
         }
     }
-    LocalTarget target(local, offset);
+    std::optional<LocalTarget> made;
+    try {
+        made.emplace(local, offset);
+    } catch (const FtpError& error) {
+        if (skippedFor(error))
+            return;
+        throw;
+    }
+    LocalTarget& target = *made;
     ensureType(settings.transferType);
     // In ASCII the server's byte count is not the one the line ends make, so only binary asks.
     const bool binary = settings.transferType == transferBinary;
     std::optional<std::int64_t> size = knownSize;
     if (!size && binary)
         size = remoteSize(remote);
-    DataChannel channel = prepareData(settings);
-    if (offset > 0) {
-        const FtpReply reply = command("REST", std::to_string(offset));
-        if (reply.code != 350)
-            throw FtpError(serverRefusedError, reply.text());
-    }
     host_.receivingFile(remote);
     setState(engineReceiving);
-    const FtpReply opening = startTransfer("RETR", remote);
+    DataChannel channel;
+    const bool opened = startTransfer("RETR", remote, settings, channel, offset);
     // The opening's figure is the freshest; after REST some servers give what is left instead,
     // so there it only shows progress.
-    const std::optional<std::int64_t> announced = sizeFromOpening(opening.text());
+    const std::optional<std::int64_t> announced = opened ? sizeFromOpening(openingReply_.text()) : std::nullopt;
     if (announced && offset == 0)
         size = announced;
     const std::int64_t total = size ? *size : announced.value_or(0);
     std::int64_t done = offset;
     std::int64_t received = 0;
-    if (!opening.positiveCompletion()) {
+    if (opened) {
         TcpSocket data = openData(channel);
-        char* buffer = transferBuffer();
-        std::string converted;
-        AsciiDownConverter ascii;
+        WatchedData watched(data, timeouts_.dataIdleMs, abort_);
         ProgressPacer pacer;
-        while (const std::size_t got = data.receive(buffer, transferBufferSize, dataLimits())) {
-            if (settings.transferType == transferAscii) {
+        const auto moved = [&](std::int64_t bytes) {
+            received += bytes;
+            done += bytes;
+            if (pacer.due())
+                host_.transferProgress(remote, local.string(), total, done);
+        };
+        if (binary) {
+            // The bytes go from the socket into the file without passing through here.
+            for (;;) {
+                watched.throwIfAborted();
+                const platform::net::DrainResult result = target.drainFrom(data.fd(), drain_, offset + received, drainBudget);
+                watched.arrived(result.moved);
+                moved(result.moved);
+                if (result.stop == platform::net::DrainResult::Stop::PeerClosed)
+                    break;
+                if (result.stop == platform::net::DrainResult::Stop::SocketError)
+                    throw FtpError(connectionLostError, std::string("The connection was lost: ") + std::strerror(result.error));
+                if (result.stop == platform::net::DrainResult::Stop::Empty)
+                    watched.await();
+            }
+        } else {
+            char* buffer = transferBuffer();
+            std::string converted;
+            AsciiDownConverter ascii;
+            while (const std::size_t got = watched.receive(buffer, transferBufferSize)) {
                 converted.clear();
                 ascii.convert(std::string_view(buffer, got), converted);
                 target.write(converted);
-            } else {
-                target.write(std::string_view(buffer, got));
+                moved(std::int64_t(got));
             }
-            received += std::int64_t(got);
-            done += std::int64_t(got);
-            if (pacer.due())
-                host_.transferProgress(remote, local.string(), total, done);
+            converted.clear();
+            ascii.finish(converted);
+            target.write(converted);
         }
-        converted.clear();
-        ascii.finish(converted);
-        target.write(converted);
         data.close();
         finishTransfer();
     }
@@ -358,7 +477,13 @@ void FtpSession::receiveFile(const std::string& remote, std::int64_t offset, con
                                                     + std::to_string(received)
                                                     + (offset > 0 ? " from offset " + std::to_string(offset) : std::string())
                                                     + ".");
-    target.commit();
+    try {
+        target.commit();
+    } catch (const FtpError& error) {
+        if (skippedFor(error))
+            return;
+        throw;
+    }
     host_.transferProgress(remote, local.string(), std::max(total, done), done);
 }
 
@@ -379,17 +504,11 @@ void FtpSession::sendFile(const std::filesystem::path& local, std::int64_t offse
                                            + std::to_string(info.st_size) + " bytes.");
     const std::int64_t total = info.st_size;
     ensureType(settings.transferType);
-    DataChannel channel = prepareData(settings);
-    if (offset > 0 && !append) {
-        const FtpReply reply = command("REST", std::to_string(offset));
-        if (reply.code != 350)
-            throw FtpError(serverRefusedError, reply.text());
-    }
     host_.sendingFile(fileName(local));
     setState(engineSending);
-    const FtpReply opening = startTransfer(append ? "APPE" : "STOR", remote);
-    if (opening.positiveCompletion())
-        throw FtpError(protocolError, "The server ended the upload before it began: " + opening.text());
+    DataChannel channel;
+    if (!startTransfer(append ? "APPE" : "STOR", remote, settings, channel, append ? 0 : offset))
+        throw FtpError(protocolError, "The server ended the upload before it began: " + endReply_.text());
     TcpSocket data = openData(channel);
     std::int64_t position = offset;
     ProgressPacer pacer;
@@ -436,15 +555,15 @@ void FtpSession::rawCommand(const std::string& text, const TransferSettings& set
         throw FtpError(protocolError, word + " needs a local file: use the download and upload commands.");
     if (word == "LIST" || word == "NLST" || word == "MLSD") {
         // The listing is shown in the log, line by line.
-        DataChannel channel = prepareData(settings);
+        DataChannel channel;
         setState(engineReceivingList);
-        const FtpReply opening = startTransfer(verb, argument);
-        if (opening.positiveCompletion())
+        if (!startTransfer(verb, argument, settings, channel))
             return;
         TcpSocket data = openData(channel);
+        WatchedData watched(data, timeouts_.dataIdleMs, abort_);
         std::string pending;
         char* buffer = transferBuffer();
-        while (const std::size_t got = data.receive(buffer, transferBufferSize, dataLimits())) {
+        while (const std::size_t got = watched.receive(buffer, transferBufferSize)) {
             pending.append(buffer, got);
             std::size_t newline;
             while ((newline = pending.find('\n')) != std::string::npos) {

@@ -8,6 +8,9 @@
 #include "platform/paths/paths.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <utility>
 
 namespace platform::ftpengine {
@@ -93,7 +96,8 @@ void FtpSession::downloadFolder(const std::string& remoteMask, const fs::path& l
     std::error_code error;
     fs::create_directories(localFolder, error);
     if (!fs::is_directory(localFolder))
-        throw FtpError(localFileError, "Cannot create the folder " + localFolder.string() + ".");
+        throw FtpError(localFileError, "Cannot create the folder " + localFolder.string()
+                                           + (error ? ": " + error.message() : std::string()) + ".");
     endingIn(start, [&] { walkDown(absolutePath(folder), localFolder, mask, recurse, settings); });
 }
 
@@ -128,13 +132,18 @@ void FtpSession::walkDown(const std::string& remote, const fs::path& local, cons
             skip("", entry.name, skippedUnsafeName, "Skipped a name with a line break.");
             continue;
         }
-        receiveFile(entry.name, 0, *target, settings, entry.size);
+        receiveFile(entry.name, 0, *target, settings, entry.size, true);
     }
     for (const std::string& name : subfolders) {
         const fs::path target = local / name;
         std::error_code error;
-        if (!fs::is_directory(fs::symlink_status(target, error)) && !fs::create_directory(target, error))
-            throw FtpError(localFileError, "Cannot create the folder " + target.string() + ": " + error.message());
+        // A folder there already is entered; anything else in its place, a link as well, is left.
+        if (!fs::is_directory(fs::symlink_status(target, error)) && ::mkdir(target.c_str(), 0777) != 0) {
+            const std::string cause = std::strerror(errno);
+            skip(joinRemote(remote, name), "", skippedUnwritable,
+                 "Skipped " + joinRemote(remote, name) + ": cannot create the folder " + target.string() + ": " + cause);
+            continue;
+        }
         walkDown(joinRemote(remote, name), target, mask, recurse, settings, depth + 1);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <utility>
 
 namespace platform::ftpengine {
@@ -120,82 +121,62 @@ void FtpSession::connectControl(const LoginSettings& settings)
 
 void FtpSession::login()
 {
-    LoginStep step = LoginStep::greeting;
-    while (step != LoginStep::done) {
-        const FtpReply reply = readReply();
-        switch (step) {
-        case LoginStep::greeting:
-            step = onGreeting(reply);
-            break;
-        case LoginStep::user:
-            step = onUserReply(reply);
-            break;
-        case LoginStep::password:
-            step = onPasswordReply(reply);
-            break;
-        case LoginStep::account:
-            step = onAccountReply(reply);
-            break;
-        case LoginStep::done:
-            break;
-        }
+    sequence_.login({login_.user, login_.password});
+    runSequence([this] { return sequence_.isLoggedIn(); });
+}
+
+void FtpSession::runSequence(const std::function<bool()>& reached)
+{
+    while (!reached()) {
+        // Every stop of the sequence throws in a call below; one that did not cannot go on.
+        if (sequence_.isStopped())
+            throw FtpError(protocolError, "The server's replies cannot be followed.");
+        sequence_.received(readReply());
     }
 }
 
-FtpSession::LoginStep FtpSession::onGreeting(const FtpReply& reply)
+std::optional<std::string> FtpSession::accountNeeded()
 {
-    if (reply.code != 220)
+    const auto account = host_.accountNeeded();
+    if (!account)
+        throw FtpError(abortedError, "The operation was aborted.");
+    return account;
+}
+
+std::optional<std::string> FtpSession::passwordRetry()
+{
+    const auto password = host_.passwordRetry();
+    if (!password)
+        throw FtpError(abortedError, "The operation was aborted.");
+    if (password->empty())
+        return std::nullopt;
+    login_.password = *password;
+    return password;
+}
+
+void FtpSession::loginRefused(const FtpReply& reply)
+{
+    throw FtpError(loginError, reply.text());
+}
+
+void FtpSession::refused(FtpCommand command, const FtpReply& reply)
+{
+    switch (command) {
+    case FtpCommand::Greeting:
         throw FtpError(connectError, reply.text());
-    sendCommand("USER", login_.user.empty() ? "anonymous" : login_.user);
-    return LoginStep::user;
-}
-
-FtpSession::LoginStep FtpSession::onUserReply(const FtpReply& reply)
-{
-    switch (reply.code) {
-    case 230:
-        return LoginStep::done;
-    case 331:
-        sendCommand("PASS", login_.password);
-        return LoginStep::password;
-    case 332:
-        return onPasswordReply(reply);
-    default:
+    case FtpCommand::User:
+    case FtpCommand::Pass:
+    case FtpCommand::Acct:
         throw FtpError(loginError, reply.text());
+    default:
+        refusedBy(reply);
     }
 }
 
-FtpSession::LoginStep FtpSession::onPasswordReply(const FtpReply& reply)
+void FtpSession::unsendable(FtpCommand, std::string_view verb)
 {
-    if (reply.code == 230 || reply.code == 202)
-        return LoginStep::done;
-    if (reply.code == 332) {
-        const auto account = host_.accountNeeded();
-        if (!account)
-            throw FtpError(abortedError, "The operation was aborted.");
-        if (account->empty())
-            throw FtpError(loginError, reply.text());
-        sendCommand("ACCT", *account);
-        return LoginStep::account;
-    }
-    if (reply.code == 530) {
-        const auto password = host_.passwordRetry();
-        if (!password)
-            throw FtpError(abortedError, "The operation was aborted.");
-        if (password->empty())
-            throw FtpError(loginError, reply.text());
-        login_.password = *password;
-        sendCommand("USER", login_.user.empty() ? "anonymous" : login_.user);
-        return LoginStep::user;
-    }
-    throw FtpError(loginError, reply.text());
-}
-
-FtpSession::LoginStep FtpSession::onAccountReply(const FtpReply& reply)
-{
-    if (reply.code == 230 || reply.code == 202)
-        return LoginStep::done;
-    throw FtpError(loginError, reply.text());
+    throw FtpError(unsafeArgumentError, "A line break or NUL in the argument of " + std::string(verb)
+                                            + " would make a command of its own; nothing was sent.");
 }
 
 void FtpSession::afterLogin()
@@ -217,14 +198,24 @@ void FtpSession::afterLogin()
 
 void FtpSession::sendCommand(std::string_view verb, std::string_view argument)
 {
-    requireConnection();
     const auto line = ftpCommandLine(verb, argument);
     if (!line)
         throw FtpError(unsafeArgumentError, "A line break or NUL in \"" + maskPassword(std::string(verb) + " " + std::string(argument))
                                                 + "\" would make a command of its own; nothing was sent.");
+    sendLine(*line);
+}
+
+void FtpSession::send(const std::string& line)
+{
+    sendLine(line);
+}
+
+void FtpSession::sendLine(const std::string& line)
+{
+    requireConnection();
     logUnsolicited();
-    host_.logLine(maskPassword(std::string_view(*line).substr(0, line->size() - 2)));
-    control_.sendAll(*line, replyLimits());
+    host_.logLine(maskPassword(std::string_view(line).substr(0, line.size() - 2)));
+    control_.sendAll(line, replyLimits());
     ++awaitingReplies_;
 }
 
@@ -236,15 +227,26 @@ FtpReply FtpSession::readReply()
 FtpReply FtpSession::readReply(const WaitLimits& limits)
 {
     requireConnection();
+    // The whole reply must come within the time-out, however slowly its bytes trickle in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeoutMs);
+    // A server that stopped answering is out of step for good.
+    const auto timedOut = [this] {
+        dropConnection(assembler_.hasPartial() ? "The server's reply did not end within the time-out."
+                                               : "The server did not answer within the time-out.",
+                       timeoutError);
+    };
     while (replies_.empty()) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            timedOut();
         char buffer[4096];
         std::size_t got = 0;
         try {
-            got = control_.receive(buffer, sizeof buffer, limits);
+            got = control_.receive(buffer, sizeof buffer, {limits.abort, int(left)});
         } catch (const FtpError& error) {
-            // A server that stopped answering is out of step for good.
             if (error.code() == timeoutError)
-                dropConnection("The server did not answer within the time-out.", timeoutError);
+                timedOut();
             if (error.code() != abortedError)
                 dropConnection(error.what());
             throw;
@@ -319,6 +321,7 @@ void FtpSession::dropConnection(const std::string& why, std::uint32_t code)
     control_.close();
     replies_.clear();
     assembler_.reset();
+    sequence_.reset();
     awaitingReplies_ = 0;
     transferRunning_ = false;
     folder_.clear();

@@ -2,13 +2,16 @@
 
 // One FTP session on the engine's worker thread: blocking calls over the control connection,
 // each returning when done or throwing FtpError. Everything the caller must see or answer
-// goes through the small SessionHost interface. Standard library and POSIX only.
+// goes through the small SessionHost interface. The login and the transfers follow the suite's
+// one FtpSequence, which the session drives reply by reply. Standard library and POSIX only.
 
 #include "platform/ftpengine/ftplisting.h"
 #include "platform/ftpengine/ftpreply.h"
+#include "platform/ftpengine/ftpsequence.h"
 #include "platform/ftpengine/ftptypes.h"
 #include "platform/ftpengine/netio.h"
 #include "platform/ftpengine/socksclient.h"
+#include "platform/net/socketfiledrain.h"
 
 #include <atomic>
 #include <cstdint>
@@ -69,10 +72,10 @@ struct CallOutcome {
     std::string description;
 };
 
-class FtpSession {
+class FtpSession : private FtpSequenceHost {
 public:
     FtpSession(SessionHost& host, AbortSignal& abort);
-    ~FtpSession();
+    ~FtpSession() override;
 
     // Runs one call: the state is busy meanwhile and idle (or not connected) after it; a call
     // stopped by the abort signal leaves the session in step with the server again.
@@ -106,7 +109,6 @@ public:
                       const TransferSettings& settings);
 
 private:
-    enum class LoginStep { greeting, user, password, account, done };
     struct DataChannel;
 
     // The one setter of the session state.
@@ -116,12 +118,11 @@ private:
     // Control connection.
     void connectControl(const LoginSettings& settings);
     void login();
-    LoginStep onGreeting(const FtpReply& reply);
-    LoginStep onUserReply(const FtpReply& reply);
-    LoginStep onPasswordReply(const FtpReply& reply);
-    LoginStep onAccountReply(const FtpReply& reply);
     void afterLogin();
     void sendCommand(std::string_view verb, std::string_view argument = {});
+    void sendLine(const std::string& line);
+    // Feeds the sequence the server's replies until reached() holds; its refusals throw.
+    void runSequence(const std::function<bool()>& reached);
     FtpReply readReply();
     FtpReply readReply(const WaitLimits& limits);
     FtpReply command(std::string_view verb, std::string_view argument = {});
@@ -135,10 +136,12 @@ private:
 
     // Data connections.
     char* transferBuffer();
-    DataChannel prepareData(const TransferSettings& settings);
+    // Sets up the data connection and sends the transfer command, after REST when restartOffset
+    // is past 0. True when the server opened the transfer, false when it ended it at once.
+    bool startTransfer(std::string_view verb, std::string_view argument, const TransferSettings& settings,
+                       DataChannel& channel, std::int64_t restartOffset = 0);
     TcpSocket openData(DataChannel& channel);
-    // Sends the transfer command; its 1xx reply, or a 2xx when the server has nothing to send.
-    FtpReply startTransfer(std::string_view verb, std::string_view argument);
+    // The data connection has ended: the server's end reply must say the transfer succeeded.
     void finishTransfer();
     void ensureType(int transferType);
     std::string receiveListing(const TransferSettings& settings, bool allowMlsd, bool* usedMlsd);
@@ -149,8 +152,10 @@ private:
     // The file's size in bytes by SIZE; nullopt when the server does not say.
     std::optional<std::int64_t> remoteSize(const std::string& remote);
     // knownSize: the file's size in bytes when the caller knows it (from a binary listing).
+    // skipUnwritable: a local file that cannot be made is skipped (a folder walk goes on).
     void receiveFile(const std::string& remote, std::int64_t offset, const std::filesystem::path& local,
-                     const TransferSettings& settings, std::optional<std::int64_t> knownSize = std::nullopt);
+                     const TransferSettings& settings, std::optional<std::int64_t> knownSize = std::nullopt,
+                     bool skipUnwritable = false);
     void sendFile(const std::filesystem::path& local, std::int64_t offset, const std::string& remote, bool append,
                   const TransferSettings& settings);
 
@@ -165,11 +170,37 @@ private:
     void endingIn(const std::string& start, const std::function<void()>& walk);
     void skip(const std::string& first, const std::string& second, std::uint32_t reason, const std::string& why);
 
+    // FtpSequenceHost: what the sequence asks of the session, on the worker thread.
+    void send(const std::string& line) override;
+    void unsendable(FtpCommand command, std::string_view verb) override;
+    void refused(FtpCommand command, const FtpReply& reply) override;
+    void greeted() override {}
+    void passwordAsked() override {}
+    std::optional<std::string> accountNeeded() override;
+    std::optional<std::string> passwordRetry() override;
+    void loggedIn() override {}
+    void loginRefused(const FtpReply& reply) override;
+    std::optional<SocketAddress> listenForData() override;
+    void connectData(std::uint16_t port, const std::optional<SocketAddress>& named) override;
+    void passiveRepeated(const FtpReply& reply) override;
+    void dataConnectionFailed(const FtpReply* reply) override;
+    void dataConnectionReady() override {}
+    void sizeKnown(std::optional<std::int64_t>) override {}
+    std::optional<std::int64_t> restartOffset() override;
+    void restartAccepted() override {}
+    void restartRefused(const FtpReply& reply) override;
+    bool readyForTransfer() override { return true; }
+    void transferRequested() override {}
+    void transferRefused(const FtpReply& reply) override;
+    void transferOpening(const FtpReply& reply) override;
+    void transferEnded(const FtpReply& reply, bool opened) override;
+
     SessionHost& host_;
     AbortSignal& abort_;
     int state_ = engineNotConnected;
     TcpSocket control_;
     FtpReplyAssembler assembler_;
+    FtpSequence sequence_ {*this};
     std::deque<FtpReply> replies_;
     std::size_t awaitingReplies_ = 0;
     bool transferRunning_ = false;
@@ -184,6 +215,14 @@ private:
     int currentType_ = -1;   // TYPE last set; -1 unknown
     std::atomic<bool> shuttingDown_ {false};
     std::unique_ptr<char[]> buffer_;   // data transfers, allocated once per session
+    platform::net::SocketFileDrain drain_;   // binary downloads, socket to file
+    // The transfer the sequence runs: where its data connection goes, its restart offset and
+    // the server's opening and end replies.
+    DataChannel* channel_ = nullptr;
+    std::int64_t restartOffset_ = 0;
+    FtpReply openingReply_;
+    FtpReply endReply_;
+    bool transferCommandRefused_ = false;   // not its data connection: the command itself
 };
 
 } // namespace platform::ftpengine

@@ -29,6 +29,7 @@ inline constexpr std::uint32_t skippedUnsafeName = 0x80042020;   // would not be
 inline constexpr std::uint32_t skippedKeptLocalFile = 0x80042021; // LocalFileExists answered keep
 inline constexpr std::uint32_t skippedLink = 0x80042022;          // links are not followed
 inline constexpr std::uint32_t skippedNotAFile = 0x80042023;      // a pipe, a device or a socket
+inline constexpr std::uint32_t skippedUnwritable = 0x80042024;    // the local file or folder cannot be made
 
 // EngineState values.
 enum EngineStateValue : int {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,11 @@ LocalTarget::LocalTarget(const std::filesystem::path& path, std::int64_t startOf
             fail("Cannot resume", path, errno);
         return;
     }
+    // A name the folder cannot hold fails now, not once the whole file came.
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (nameMax > 0 && path.filename().native().size() > std::size_t(nameMax))
+        fail("Cannot create", path, ENAMETOOLONG);
     struct stat existing {};
     const bool replacing = ::stat(path.c_str(), &existing) == 0;
     if (replacing && S_ISDIR(existing.st_mode))
@@ -63,6 +69,15 @@ void LocalTarget::write(std::string_view bytes)
 {
     if (!writeAll(fd_.get(), bytes))
         fail("Cannot write", temporary_.empty() ? path_ : temporary_, errno);
+}
+
+platform::net::DrainResult LocalTarget::drainFrom(int socket, platform::net::SocketFileDrain& drain, std::int64_t offset,
+                                                  platform::net::DrainBudget budget)
+{
+    const platform::net::DrainResult result = drain.drain(socket, fd_.get(), offset, std::numeric_limits<std::int64_t>::max(), budget);
+    if (result.stop == platform::net::DrainResult::Stop::FileError)
+        fail("Cannot write", temporary_.empty() ? path_ : temporary_, result.error);
+    return result;
 }
 
 void LocalTarget::commit()

@@ -5,6 +5,7 @@
 // leaves the old file (or no file) behind. A resumed download writes into the file itself
 // from the start offset. POSIX only.
 
+#include "platform/net/socketfiledrain.h"
 #include "platform/textfile/filedescriptor.h"
 
 #include <cstdint>
@@ -23,6 +24,10 @@ public:
     ~LocalTarget();
 
     void write(std::string_view bytes);
+    // Moves what the socket has waiting straight into the file at offset, one copy per byte;
+    // throws FtpError(localFileError) when the file cannot take them.
+    platform::net::DrainResult drainFrom(int socket, platform::net::SocketFileDrain& drain, std::int64_t offset,
+                                         platform::net::DrainBudget budget);
     // Flushes and puts the file in place.
     void commit();
 

@@ -70,6 +70,7 @@ void AbortSignal::clear()
 namespace {
 
 // Polls fds (the abort pipe added) until one of them has its events; the index of the first.
+// At the time limit it throws whatTimedOut, or returns -1 when that is null.
 int pollFirst(pollfd* watched, int count, const WaitLimits& limits, const char* whatTimedOut)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
@@ -78,8 +79,11 @@ int pollFirst(pollfd* watched, int count, const WaitLimits& limits, const char* 
         if (limits.abort && limits.abort->raised())
             throw FtpError(abortedError, "The operation was aborted.");
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        if (left <= 0) {
+            if (!whatTimedOut)
+                return -1;
             throw FtpError(timeoutError, whatTimedOut);
+        }
         const int ready = ::poll(watched, nfds_t(count + 1), int(std::min<long long>(left, 1 << 30)));
         if (ready < 0) {
             if (errno == EINTR)
@@ -107,6 +111,12 @@ int waitForReadable(int first, int second, const WaitLimits& limits, const char*
 {
     pollfd watched[3] = {{first, POLLIN, 0}, {second, POLLIN, 0}, {}};
     return pollFirst(watched, 2, limits, whatTimedOut);
+}
+
+bool readableWithin(int fd, const WaitLimits& limits)
+{
+    pollfd watched[2] = {{fd, POLLIN, 0}, {}};
+    return pollFirst(watched, 1, limits, nullptr) == 0;
 }
 
 std::vector<SocketAddress> resolveHost(const std::string& host, std::uint16_t port)
@@ -225,15 +235,22 @@ void TcpSocket::sendAll(std::string_view bytes, const WaitLimits& limits)
 std::size_t TcpSocket::receive(char* buffer, std::size_t size, const WaitLimits& limits)
 {
     for (;;) {
+        if (const std::optional<std::size_t> got = receiveNow(buffer, size))
+            return *got;
+        waitFor(fd(), POLLIN, limits, "No data arrived within the time-out.");
+    }
+}
+
+std::optional<std::size_t> TcpSocket::receiveNow(char* buffer, std::size_t size)
+{
+    for (;;) {
         const ssize_t got = ::recv(fd(), buffer, size, 0);
         if (got >= 0)
             return std::size_t(got);
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            waitFor(fd(), POLLIN, limits, "No data arrived within the time-out.");
-            continue;
-        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return std::nullopt;
         throw FtpError(connectionLostError, "The connection was lost: " + systemError(errno));
     }
 }

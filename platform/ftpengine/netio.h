@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,8 @@ public:
     void sendAll(std::string_view bytes, const WaitLimits& limits);
     // Bytes read into buffer; 0 at the end of the stream.
     std::size_t receive(char* buffer, std::size_t size, const WaitLimits& limits);
+    // The same without waiting: nullopt when nothing waits.
+    std::optional<std::size_t> receiveNow(char* buffer, std::size_t size);
     // Exactly size bytes, or an error.
     std::string receiveExactly(std::size_t size, const WaitLimits& limits);
     // Bytes already waiting, without waiting for more; false at the end of the stream.
@@ -81,5 +84,7 @@ private:
 short waitFor(int fd, short events, const WaitLimits& limits, const char* whatTimedOut);
 // Waits until first or second (-1: none) is readable; returns 0 for first, 1 for second.
 int waitForReadable(int first, int second, const WaitLimits& limits, const char* whatTimedOut);
+// Waits until fd is readable (true) or the time limit passed (false); throws on abort.
+bool readableWithin(int fd, const WaitLimits& limits);
 
 } // namespace platform::ftpengine

@@ -11,8 +11,8 @@ namespace platform::net {
 
 namespace {
 
-constexpr qint64 pipeSizeWanted = 1024 * 1024;
-constexpr qint64 copyBufferSize = 1024 * 1024;
+constexpr std::int64_t pipeSizeWanted = 1024 * 1024;
+constexpr std::int64_t copyBufferSize = 1024 * 1024;
 
 // What splice answers for a descriptor it cannot serve.
 bool spliceRefused(int error)
@@ -36,12 +36,12 @@ SocketFileDrain::SocketFileDrain(Method method)
 {
 }
 
-DrainResult SocketFileDrain::drain(int socket, int file, qint64 offset, qint64 end, DrainBudget budget)
+DrainResult SocketFileDrain::drain(int socket, int file, std::int64_t offset, std::int64_t end, DrainBudget budget)
 {
     DrainResult result;
     const auto deadline = std::chrono::steady_clock::now() + budget.time;
     for (;;) {
-        const qint64 left = end - (offset + result.moved);
+        const std::int64_t left = end - (offset + result.moved);
         if (left <= 0) {
             result.stop = DrainResult::Stop::End;
             return result;
@@ -50,7 +50,7 @@ DrainResult SocketFileDrain::drain(int socket, int file, qint64 offset, qint64 e
             result.stop = DrainResult::Stop::Budget;
             return result;
         }
-        const qint64 want = std::min(left, budget.bytes - result.moved);
+        const std::int64_t want = std::min(left, budget.bytes - result.moved);
         // A step that refuses splice has switched to Copy, and the loop goes on with it.
         const bool goOn = method_ == Method::Splice && openPipe()
             ? spliceInto(result, socket, file, offset + result.moved, want)
@@ -79,7 +79,7 @@ bool SocketFileDrain::openPipe()
 }
 
 // One round: socket → pipe, then the pipe's bytes → file. The pipe is empty before and after.
-bool SocketFileDrain::spliceInto(DrainResult& result, int socket, int file, qint64 offset, qint64 want)
+bool SocketFileDrain::spliceInto(DrainResult& result, int socket, int file, std::int64_t offset, std::int64_t want)
 {
     const ssize_t taken = ::splice(socket, nullptr, pipeWrite_.get(), nullptr, std::size_t(std::min(want, pipeSize_)),
         SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
@@ -97,7 +97,7 @@ bool SocketFileDrain::spliceInto(DrainResult& result, int socket, int file, qint
         result.stop = DrainResult::Stop::PeerClosed;
         return false;
     }
-    qint64 inPipe = taken;
+    std::int64_t inPipe = taken;
     while (inPipe > 0) {
         loff_t position = offset;
         const ssize_t put = ::splice(pipeRead_.get(), nullptr, file, &position, std::size_t(inPipe), SPLICE_F_MOVE);
@@ -107,7 +107,7 @@ bool SocketFileDrain::spliceInto(DrainResult& result, int socket, int file, qint
             // The file refuses splice: what the pipe holds goes by read + pwrite, later bytes too.
             method_ = Method::Copy;
             int error = 0;
-            const qint64 written = emptyPipeInto(file, offset, inPipe, &error);
+            const std::int64_t written = emptyPipeInto(file, offset, inPipe, &error);
             result.moved += written;
             if (written == inPipe)
                 return true;
@@ -130,9 +130,9 @@ bool SocketFileDrain::spliceInto(DrainResult& result, int socket, int file, qint
 
 // Writes count bytes from the pipe at offset; returns how many were written. On a failure the
 // rest is read off and dropped, so the pipe starts empty again.
-qint64 SocketFileDrain::emptyPipeInto(int file, qint64 offset, qint64 count, int* error)
+std::int64_t SocketFileDrain::emptyPipeInto(int file, std::int64_t offset, std::int64_t count, int* error)
 {
-    qint64 written = 0;
+    std::int64_t written = 0;
     while (written < count) {
         const ssize_t got = ::read(pipeRead_.get(), buffer(), std::size_t(std::min(count - written, copyBufferSize)));
         if (got < 0 && errno == EINTR)
@@ -142,17 +142,17 @@ qint64 SocketFileDrain::emptyPipeInto(int file, qint64 offset, qint64 count, int
             break;
         }
         const std::size_t put = writeAllAt(file, offset + written, std::string_view(buffer(), std::size_t(got)));
-        written += qint64(put);
+        written += std::int64_t(put);
         if (put < std::size_t(got)) {
             *error = errno;
-            discardPipe(count - written - (got - qint64(put)));
+            discardPipe(count - written - (got - std::int64_t(put)));
             break;
         }
     }
     return written;
 }
 
-void SocketFileDrain::discardPipe(qint64 count)
+void SocketFileDrain::discardPipe(std::int64_t count)
 {
     while (count > 0) {
         const ssize_t got = ::read(pipeRead_.get(), buffer(), std::size_t(std::min(count, copyBufferSize)));
@@ -164,7 +164,7 @@ void SocketFileDrain::discardPipe(qint64 count)
     }
 }
 
-bool SocketFileDrain::copyInto(DrainResult& result, int socket, int file, qint64 offset, qint64 want)
+bool SocketFileDrain::copyInto(DrainResult& result, int socket, int file, std::int64_t offset, std::int64_t want)
 {
     const ssize_t got = ::read(socket, buffer(), std::size_t(std::min(want, copyBufferSize)));
     if (got < 0)
@@ -174,7 +174,7 @@ bool SocketFileDrain::copyInto(DrainResult& result, int socket, int file, qint64
         return false;
     }
     const std::size_t put = writeAllAt(file, offset, std::string_view(buffer(), std::size_t(got)));
-    result.moved += qint64(put);
+    result.moved += std::int64_t(put);
     if (put == std::size_t(got))
         return true;
     result.stop = DrainResult::Stop::FileError;

@@ -7,9 +7,8 @@
 
 #include "platform/textfile/filedescriptor.h"
 
-#include <QtGlobal>
-
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 namespace platform::net {
@@ -17,7 +16,7 @@ namespace platform::net {
 // Large enough that a busy connection's receive queue is emptied rather than trimmed: a queue
 // kept full keeps the peer waiting on a closed window and costs the kernel more per byte.
 struct DrainBudget {
-    qint64 bytes = 8 * 1024 * 1024;
+    std::int64_t bytes = 8 * 1024 * 1024;
     std::chrono::microseconds time{8000};
 };
 
@@ -30,7 +29,7 @@ struct DrainResult {
         SocketError,    // reading the socket failed; error holds errno
         FileError,      // writing the file failed; error holds errno
     };
-    qint64 moved = 0;   // bytes written to the file, from the offset on
+    std::int64_t moved = 0;   // bytes written to the file, from the offset on
     Stop stop = Stop::Empty;
     int error = 0;
 };
@@ -44,22 +43,22 @@ public:
 
     // Moves what the non-blocking socket has waiting into file at offset, never writing at or
     // past end.
-    DrainResult drain(int socket, int file, qint64 offset, qint64 end, DrainBudget budget = {});
+    DrainResult drain(int socket, int file, std::int64_t offset, std::int64_t end, DrainBudget budget = {});
 
     Method method() const { return method_; }
 
 private:
     bool openPipe();
-    bool spliceInto(DrainResult& result, int socket, int file, qint64 offset, qint64 want);
-    qint64 emptyPipeInto(int file, qint64 offset, qint64 count, int* error);
-    void discardPipe(qint64 count);
-    bool copyInto(DrainResult& result, int socket, int file, qint64 offset, qint64 want);
+    bool spliceInto(DrainResult& result, int socket, int file, std::int64_t offset, std::int64_t want);
+    std::int64_t emptyPipeInto(int file, std::int64_t offset, std::int64_t count, int* error);
+    void discardPipe(std::int64_t count);
+    bool copyInto(DrainResult& result, int socket, int file, std::int64_t offset, std::int64_t want);
     char* buffer();
 
     Method method_;
     FileDescriptor pipeRead_{-1};
     FileDescriptor pipeWrite_{-1};
-    qint64 pipeSize_ = 0;
+    std::int64_t pipeSize_ = 0;
     std::vector<char> buffer_;
 };
 

@@ -202,11 +202,7 @@ std::optional<Hive> Hive::parse(std::string_view text)
     HiveKey* current = nullptr;
     bool first = true;
     while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+        std::string_view line = text::takeLine(text);
         if (first) {
             if (line != header)
                 return std::nullopt;

@@ -2,9 +2,9 @@
 
 #include "platform/paths/paths.h"
 #include "platform/registry/hive.h"
-#include "platform/registry/hivedamage.h"
 #include "platform/registry/hivelock.h"
 #include "platform/textfile/atomicfile.h"
+#include "platform/textfile/damagedfile.h"
 
 #include <functional>
 
@@ -33,6 +33,27 @@ LoadedHive loadHive(const std::filesystem::path& hiveFile)
     return {std::move(hive), damaged};
 }
 
+// Under the writers' lock: the hive to change. A hive that cannot be parsed is set aside first
+// (keptAs names it then) and an empty one takes its place. nullopt when the file cannot be read
+// or set aside.
+std::optional<Hive> loadForWriting(const std::filesystem::path& hiveFile, std::filesystem::path& keptAs)
+{
+    LoadedHive loaded = loadHive(hiveFile);
+    if (!loaded.damaged)
+        return std::move(loaded.hive);
+    keptAs = setAsideDamagedFile(hiveFile);
+    if (keptAs.empty())
+        return std::nullopt;
+    return Hive{};
+}
+
+// Told after the lock is let go, so a report that waits never holds up the hive's other writers.
+void reportIfSetAside(const std::filesystem::path& hiveFile, const std::filesystem::path& keptAs)
+{
+    if (!keptAs.empty())
+        reportDamagedFile({hiveFile, keptAs, DamageRecovery::StartsAnew});
+}
+
 enum class Edit { Failed, Unchanged, Changed };
 
 // Read, change and replace the hive under the writers' lock, so no writer's change is lost. A
@@ -47,27 +68,18 @@ bool editHive(const std::filesystem::path& hiveFile, const std::function<Edit(Hi
         const HiveLock lock(hiveFile);
         if (!lock.locked())
             return false;
-        LoadedHive loaded = loadHive(hiveFile);
-        if (loaded.damaged) {
-            damagedKeptAs = setAsideDamagedHive(hiveFile);
-            if (damagedKeptAs.empty())
-                return false;
-            loaded.hive.emplace();
-        }
-        if (!loaded.hive)
+        std::optional<Hive> hive = loadForWriting(hiveFile, damagedKeptAs);
+        if (!hive)
             return false;
-        Hive& hive = *loaded.hive;
-        switch (edit(hive)) {
+        switch (edit(*hive)) {
         case Edit::Failed: written = false; break;
         case Edit::Unchanged: written = true; break;
         case Edit::Changed:
-            written = writeFileAtomically(hiveFile, hive.serialize(),
-                                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            written = writeFileAtomically(hiveFile, hive->serialize());
             break;
         }
     }
-    if (!damagedKeptAs.empty())
-        reportDamagedHive(hiveFile, damagedKeptAs);
+    reportIfSetAside(hiveFile, damagedKeptAs);
     return written;
 }
 
@@ -76,6 +88,27 @@ bool editHive(const std::filesystem::path& hiveFile, const std::function<Edit(Hi
 Registry::Registry(RegistryRoot root) : hiveFile_(registryDir() / hiveFileName(root)) {}
 
 Registry::Registry(std::filesystem::path hiveFile) : hiveFile_(std::move(hiveFile)) {}
+
+void Registry::setAsideIfDamaged()
+{
+    // Nothing is locked or created for a hive that reads well, the usual case.
+    if (!loadHive(hiveFile_).damaged)
+        return;
+    std::filesystem::path keptAs;
+    {
+        const HiveLock lock(hiveFile_);
+        if (!lock.locked())
+            return;
+        loadForWriting(hiveFile_, keptAs);
+    }
+    reportIfSetAside(hiveFile_, keptAs);
+}
+
+void setAsideDamagedHives()
+{
+    for (const RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
+        Registry(root).setAsideIfDamaged();
+}
 
 std::optional<std::string> Registry::value(std::string_view key, std::string_view name) const
 {

@@ -3,8 +3,8 @@
 // Hive store standing in for the Windows registry: one hive file per root in
 // platform::registryDir(). Writers lock and replace the file atomically; readers see a whole
 // old or a whole new file. A hive that cannot be parsed is never overwritten: reads find
-// nothing in it, and the next write keeps it aside under another name, reports it
-// (platform/registry/hivedamage.h) and starts a new hive. Standard library only (the click
+// nothing in it, and the check at a program's start or the next write keeps it aside under
+// another name, reports it (platform/textfile/damagedfile.h) and starts a new hive. Standard library only (the click
 // monitor links it).
 
 #include <filesystem>
@@ -35,8 +35,15 @@ public:
     std::vector<std::string> subKeys(std::string_view key) const;
     std::vector<std::string> valueNames(std::string_view key) const; // in the order set; "" is the default value
 
+    // A hive file that cannot be parsed is kept aside and reported now, as the next write would.
+    void setAsideIfDamaged();
+
 private:
     std::filesystem::path hiveFile_;
 };
+
+// Both roots' hives checked at a program's start, so that a damaged one is told at once and
+// the program does not run on silent defaults until its first write.
+void setAsideDamagedHives();
 
 } // namespace platform

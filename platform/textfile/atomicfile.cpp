@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -43,17 +42,14 @@ std::optional<std::string> readFile(const std::filesystem::path& file, std::erro
     }
 }
 
-bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
-                         std::filesystem::perms newFilePerms)
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes)
 {
-    struct stat existing {};
-    const bool keepMode = ::stat(file.c_str(), &existing) == 0;
     std::filesystem::path temporary;
-    FileDescriptor fd(createTemporaryBeside(file, newFilePerms, temporary));
+    FileDescriptor fd(createTemporaryBeside(file, static_cast<std::filesystem::perms>(ownerOnlyMode), temporary));
     if (!fd.valid())
         return false;
-    const bool written = (!keepMode || ::fchmod(fd.get(), existing.st_mode & 07777) == 0)
-        && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    // Whatever the umask left, and whatever mode the file had before.
+    const bool written = makeOwnerOnly(fd.get()) && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
     if (!fd.close() || !written || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
@@ -61,6 +57,21 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     // The new content is in place; a failed folder flush only weakens durability after a crash.
     syncFolder(file.parent_path());
     return true;
+}
+
+std::error_code appendToFile(const std::filesystem::path& file, std::string_view bytes)
+{
+    const auto lastError = [] { return std::error_code(errno, std::generic_category()); };
+    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, ownerOnlyMode));
+    if (!fd.valid())
+        return lastError();
+    // A file another user made keeps that user's choice; the record still goes in.
+    makeOwnerOnly(fd.get());
+    if (!writeAll(fd.get(), bytes))
+        return lastError();
+    if (!fd.close())
+        return lastError();
+    return {};
 }
 
 } // namespace platform

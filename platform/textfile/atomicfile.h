@@ -1,7 +1,7 @@
 #pragma once
 
-// Reading a file whole and replacing it so that a reader sees either the old or the new
-// file, never a part of one. Standard library and POSIX only.
+// Reading a file whole, replacing it so that a reader sees either the old or the new file,
+// never a part of one, and appending to it. Standard library and POSIX only.
 
 #include <filesystem>
 #include <optional>
@@ -16,12 +16,12 @@ namespace platform {
 std::optional<std::string> readFile(const std::filesystem::path& file, std::error_code& error);
 
 // Writes bytes to a temporary file beside file, flushes it to disk, renames it over file and
-// flushes the folder. An existing file keeps its permissions; a new one gets newFilePerms
-// (less the umask). On failure file is left as it was.
-bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
-                         std::filesystem::perms newFilePerms = std::filesystem::perms::owner_read
-                             | std::filesystem::perms::owner_write | std::filesystem::perms::group_read
-                             | std::filesystem::perms::group_write | std::filesystem::perms::others_read
-                             | std::filesystem::perms::others_write);
+// flushes the folder. The file then has mode 0600, also when the one it replaces was open to
+// others. On failure file is left as it was.
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Appends bytes to file, which is created when missing, and leaves it with mode 0600 where it
+// is ours to change. The error of the failing step, or none.
+std::error_code appendToFile(const std::filesystem::path& file, std::string_view bytes);
 
 } // namespace platform

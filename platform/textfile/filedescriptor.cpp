@@ -1,6 +1,7 @@
 #include "platform/textfile/filedescriptor.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -12,6 +13,14 @@ bool FileDescriptor::close()
     const bool ok = ::close(fd_) == 0;
     fd_ = -1;
     return ok;
+}
+
+bool makeOwnerOnly(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    return (info.st_mode & 07777) == ownerOnlyMode || ::fchmod(fd, ownerOnlyMode) == 0;
 }
 
 bool writeAll(int fd, std::string_view bytes)

@@ -34,6 +34,11 @@ private:
     int fd_;
 };
 
+// The programs' files are their user's alone: read and write for the owner, nothing for others.
+inline constexpr unsigned ownerOnlyMode = 0600;
+// Sets the file's mode to ownerOnlyMode unless it has it already.
+bool makeOwnerOnly(int fd);
+
 // Writes all bytes, retrying short writes and interrupted calls.
 bool writeAll(int fd, std::string_view bytes);
 // Writes all bytes at offset (pwrite); returns how many were written. Fewer means errno says

@@ -109,6 +109,16 @@ bool lessIgnoreCase(std::string_view a, std::string_view b)
     });
 }
 
+std::string_view takeLine(std::string_view& text)
+{
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
 std::string_view trimBlanks(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t");

@@ -22,6 +22,9 @@ std::string_view utf8Left(std::string_view text, std::size_t maxCharacters);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool lessIgnoreCase(std::string_view a, std::string_view b);
 
+// The first line of text without its LF or CR LF; text keeps what follows it.
+std::string_view takeLine(std::string_view& text);
+
 // Blanks are spaces and tabs.
 std::string_view trimBlanks(std::string_view text);
 

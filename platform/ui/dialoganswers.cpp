@@ -65,8 +65,12 @@ DialogAnswers::DialogAnswers(QStringList answers, QObject* parent) : QObject(par
 void DialogAnswers::answerOpenDialog()
 {
     QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) {
+        pressShownButton();
+        return;
+    }
     // A dialog still closing after its answer is not answered twice.
-    if (!dialog || dialog == lastAnswered_ || !dialog->isVisible())
+    if (dialog == lastAnswered_ || !dialog->isVisible())
         return;
     lastAnswered_ = dialog;
     if (!answers_.isEmpty() && answer(*dialog, answers_.front())) {
@@ -76,6 +80,25 @@ void DialogAnswers::answerOpenDialog()
     std::fprintf(stderr, "dialog answers: no answer for the dialog \"%s\"; closed unanswered\n",
                  qPrintable(dialog->windowTitle()));
     close(*dialog);
+}
+
+void DialogAnswers::pressShownButton()
+{
+    if (answers_.isEmpty() || answers_.front().section(u' ', 0, 0) != QLatin1StringView("press"))
+        return;
+    const QString text = answers_.front().section(u' ', 1).trimmed();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->isEnabled() && QString(button->text()).remove(u'&') == text) {
+                // Taken first: the click may open a dialog, which the next answer is for.
+                answers_.removeFirst();
+                button->click();
+                return;
+            }
+        }
+    }
 }
 
 bool DialogAnswers::answer(QWidget& dialog, const QString& line)

@@ -8,6 +8,8 @@
 //   save-as PATH    the save-as dialog takes PATH
 //   save-as         the save-as dialog is cancelled
 //   button NAME     the message box's button Ok, Cancel, Yes, No, Retry, Abort or Ignore
+//   press TEXT      while no dialog is open: the button TEXT (its "&" left out) of a shown
+//                   window is clicked once it can be, as a person would
 // Blank lines and lines starting with "#" are skipped. A dialog without a fitting answer is
 // closed unanswered and reported on standard error, so the program never waits for nobody.
 
@@ -37,6 +39,7 @@ public:
 
 private:
     void answerOpenDialog();
+    void pressShownButton();
     // True when the answer fitted the dialog.
     bool answer(QWidget& dialog, const QString& line);
 

@@ -14,6 +14,9 @@ using namespace std::chrono_literals;
 
 // A live program answers a listing at once, also while it waits in a dialog.
 constexpr auto AnswerTimeout = 2000ms;
+// A live program that is busy (many callers at once, a slow handler) makes room in its listen
+// queue a little later; until then a caller waits rather than going on without it.
+constexpr auto ConnectTimeout = 5000ms;
 
 std::vector<std::filesystem::path> endpoints()
 {
@@ -39,7 +42,7 @@ std::optional<std::string> exchange(int fd, const Message& request, std::chrono:
 std::vector<PublishedWindow> windowsOf(const std::filesystem::path& endpoint)
 {
     FileDescriptor socket(-1);
-    if (connectEndpoint(endpoint, AnswerTimeout, socket) != ConnectResult::Connected)
+    if (connectEndpoint(endpoint, ConnectTimeout, socket) != ConnectResult::Connected)
         return {};
     const auto payload = exchange(socket.get(), ListWindowsRequest{}, AnswerTimeout);
     const auto reply = payload ? decodePayload(*payload) : std::nullopt;
@@ -68,7 +71,7 @@ Delivery setWindowText(const std::filesystem::path& endpoint, std::uint32_t wind
     if (text.size() > MaxTextSize)
         return Delivery::Refused;
     FileDescriptor socket(-1);
-    switch (connectEndpoint(endpoint, AnswerTimeout, socket)) {
+    switch (connectEndpoint(endpoint, ConnectTimeout, socket)) {
     case ConnectResult::Connected: break;
     case ConnectResult::Refused: return Delivery::Refused;
     case ConnectResult::Stale:

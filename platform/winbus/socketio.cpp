@@ -2,11 +2,13 @@
 
 #include "platform/winbus/busfolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -44,6 +46,33 @@ bool waitFor(int fd, short events, std::optional<Clock::time_point> deadline)
     }
 }
 
+// Connects the blocking socket fd; 0 or the reason it failed. When the program's listen queue is
+// full, a non-blocking connect of a Unix socket fails at once with EAGAIN and leaves the socket
+// unconnected (unlike TCP's EINPROGRESS, there is nothing to wait for). A blocking connect with a
+// send time-out waits for room instead and is woken as the program accepts; it is tried again
+// until the deadline.
+int connectBefore(int fd, const sockaddr_un& address, Clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return ETIMEDOUT;
+        // Never 0, which would wait for ever.
+        const auto wait = std::max(left, std::chrono::microseconds(1000));
+        const timeval limit{time_t(wait.count() / 1000000), suseconds_t(wait.count() % 1000000)};
+        if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0)
+            return errno;
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return 0;
+        const int error = errno;
+        // Connected by the attempt an interruption cut short.
+        if (error == EISCONN)
+            return 0;
+        if (error != EAGAIN && error != EINTR)
+            return error;
+    }
+}
+
 } // namespace
 
 std::optional<unsigned> peerUid(int fd)
@@ -76,21 +105,11 @@ ConnectResult connectEndpoint(const std::filesystem::path& endpoint, std::chrono
         return ConnectResult::Failed;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
 
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    // Blocking while it connects, non-blocking for the exchange.
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd.valid())
         return ConnectResult::Failed;
-    int error = 0;
-    if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        error = errno;
-        // A full backlog: the program lives but is slow to accept.
-        if (error == EAGAIN || error == EINPROGRESS) {
-            if (!waitFor(fd.get(), POLLOUT, deadlineAfter(timeout)))
-                return ConnectResult::Failed;
-            socklen_t size = sizeof error;
-            if (getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0)
-                return ConnectResult::Failed;
-        }
-    }
+    const int error = connectBefore(fd.get(), address, Clock::now() + timeout);
     if (error == ECONNREFUSED) {
         // Nobody listens: the program that made it is gone. Remove only what is still ours.
         if (isOwnSocket(endpoint))
@@ -101,6 +120,9 @@ ConnectResult connectEndpoint(const std::filesystem::path& endpoint, std::chrono
         return ConnectResult::Failed;
     if (!peerIsThisUser(fd.get()))
         return ConnectResult::Refused;
+    const int flags = fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) != 0)
+        return ConnectResult::Failed;
     socket = std::move(fd);
     return ConnectResult::Connected;
 }

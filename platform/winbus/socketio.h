@@ -16,7 +16,8 @@ namespace platform::winbus {
 // How a connection attempt ended.
 enum class ConnectResult { Connected, Stale, Refused, Failed };
 
-// Connects to the socket file; Stale when no program listens there any more (the file is then
+// Connects to the socket file, waiting up to timeout while the program's listen queue is full (it
+// lives but is slow to accept); Stale when no program listens there any more (the file is then
 // removed), Refused when the file or the listening program belongs to another user.
 ConnectResult connectEndpoint(const std::filesystem::path& endpoint, std::chrono::milliseconds timeout,
                               FileDescriptor& socket);

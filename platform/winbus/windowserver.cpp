@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <poll.h>
 #include <unistd.h>
 
 namespace platform::winbus {
@@ -141,7 +142,7 @@ void WindowServer::readRequests(QLocalSocket* socket)
         socket->abort();
         return;
     }
-    deliverWaiting();
+    scheduleDelivery();
 }
 
 void WindowServer::answer(QLocalSocket* socket, const Message& reply)
@@ -165,26 +166,52 @@ WindowListReply WindowServer::windowList()
     return reply;
 }
 
-void WindowServer::deliverWaiting()
+void WindowServer::scheduleDelivery()
 {
-    // A handler may wait in a dialog, running the event loop: texts that arrive meanwhile wait here.
+    if (deliveryScheduled_ || deliveries_.empty())
+        return;
+    deliveryScheduled_ = true;
+    QMetaObject::invokeMethod(this, &WindowServer::deliverNext, Qt::QueuedConnection);
+}
+
+bool WindowServer::callersWaitToConnect() const
+{
+    if (!server_)
+        return false;
+    pollfd listening{int(server_->socketDescriptor()), POLLIN, 0};
+    return ::poll(&listening, 1, 0) > 0;
+}
+
+void WindowServer::deliverNext()
+{
+    deliveryScheduled_ = false;
+    // A handler may wait in a dialog, running the event loop: texts that arrive meanwhile wait
+    // until it has finished.
     if (delivering_)
         return;
+    // The server takes in one connection per turn of the event loop: callers waiting to connect,
+    // most of them only listing the windows, are let in before the next handler runs.
+    if (callersWaitToConnect()) {
+        scheduleDelivery();
+        return;
+    }
+    // A caller that gave up has gone on by itself; handling its text now would do it twice.
+    while (!deliveries_.empty()
+           && (!deliveries_.front().caller || deliveries_.front().caller->state() != QLocalSocket::ConnectedState))
+        deliveries_.pop_front();
+    if (deliveries_.empty())
+        return;
+    Delivery delivery = std::move(deliveries_.front());
+    deliveries_.pop_front();
     delivering_ = true;
     const QPointer<WindowServer> alive(this);
-    while (!deliveries_.empty()) {
-        Delivery delivery = std::move(deliveries_.front());
-        deliveries_.pop_front();
-        // A caller that gave up has gone on by itself; handling its text now would do it twice.
-        if (!delivery.caller || delivery.caller->state() != QLocalSocket::ConnectedState)
-            continue;
-        const SetTextStatus status = setText(delivery.target, delivery.text);
-        if (!alive)
-            return;
-        if (delivery.caller && delivery.caller->state() == QLocalSocket::ConnectedState)
-            answer(delivery.caller, SetTextReply{status});
-    }
+    const SetTextStatus status = setText(delivery.target, delivery.text);
+    if (!alive)
+        return;
     delivering_ = false;
+    if (delivery.caller && delivery.caller->state() == QLocalSocket::ConnectedState)
+        answer(delivery.caller, SetTextReply{status});
+    scheduleDelivery();
 }
 
 SetTextStatus WindowServer::setText(std::uint32_t target, const QString& text)

@@ -3,8 +3,10 @@
 // The receiving side of the window bus: publishes top-level windows of this program to the
 // user's other programs, which can list them (title and first child, in creation order) and set
 // the text of one. A text is set as if typed into the window, so its change handler runs; the
-// caller is answered when that handler has finished. Texts that arrive while a handler runs
-// (it may wait in a dialog) wait and are set one after another in arrival order.
+// caller is answered when that handler has finished. Texts are set one after another in arrival
+// order, one per turn of the event loop, so listings and new callers are served between the
+// handlers of a long line of texts; texts that arrive while a handler runs (it may wait in a
+// dialog) wait until it has finished.
 
 #include "platform/winbus/frames.h"
 
@@ -61,7 +63,9 @@ private:
     void readRequests(QLocalSocket* socket);
     void answer(QLocalSocket* socket, const Message& reply);
     WindowListReply windowList();
-    void deliverWaiting();
+    void scheduleDelivery();
+    void deliverNext();
+    bool callersWaitToConnect() const;
     SetTextStatus setText(std::uint32_t target, const QString& text);
     std::uint32_t idOf(QWidget* widget);
     QWidget* widgetOf(std::uint32_t id) const;
@@ -74,6 +78,7 @@ private:
     std::map<QLocalSocket*, FrameReader> readers_;
     std::deque<Delivery> deliveries_;
     bool delivering_ = false;
+    bool deliveryScheduled_ = false;
 };
 
 } // namespace platform::winbus

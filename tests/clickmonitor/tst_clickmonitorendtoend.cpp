@@ -1,13 +1,17 @@
+#include "manager/frmsettings.h"
 #include "manager/historyfile.h"
-#include "manager/ieCapClicks.h"
+#include "manager/settingsholder.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/dialoganswers.h"
 #include "platform/winbus/client.h"
+#include "shared/clickmonitorswitch.h"
 #include "shared/cregister.h"
 #include "tests/clickmonitor/browserprocess.h"
 #include "tests/peers/nginxpeer.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -21,6 +25,12 @@ void storeSetting(const char* name, const QString& text)
 void storeMonitorSetting(const char* name, const QString& text)
 {
     QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Dravolt\\Zq4.0\\", name, text.toStdString()));
+}
+
+// Each download starts with one probe request, then fetches its segments.
+int downloadsOf(const QStringList& accessLog, const QString& path)
+{
+    return int(accessLog.filter("\"GET " + path + " HTTP/1.1\"").filter("user_agent=\"Zq\"").size());
 }
 
 bool receiverListed()
@@ -98,6 +108,48 @@ private slots:
         QCOMPARE(runBrowser({"--register", libraryPath()}).exitCode, 0);
         QVERIFY(IECapClicks(true));
     }
+
+    // A new user: empty registry and data folders, the installer step of the README's first
+    // command, then the download manager and a click on a monitored link, with no visit to the
+    // settings. The box shows the monitor on and the browser's switch agrees.
+    void firstStartCapturesWithoutTouchingTheSettings()
+    {
+        for (const auto& folder : {platform::registryDir(), platform::dataDir()}) {
+            QDir(QString::fromStdString(folder.string())).removeRecursively();
+            QDir().mkpath(QString::fromStdString(folder.string()));
+        }
+        QTemporaryDir served;
+        QTemporaryDir target;
+        QVERIFY(makeTestFile(served.filePath("setup.zip"), 200000, 7));
+        NginxPeer nginx({.documentRoot = served.path()});
+        QVERIFY_PEER(nginx);
+
+        const BrowserRun registration = runBrowser({"--register", libraryPath()});
+        QVERIFY2(registration.exitCode == 0, qPrintable(registration.err));
+        QVERIFY(IsClickMonitorRegistered());
+        {
+            SettingsHolder::install();
+            QVERIFY(frmSettings::instance().chkIE->isChecked());
+            frmSettings::instance().Unload();
+        }
+
+        // The first URL of a run goes to the save-as prompt, where the user begins the download;
+        // the finished download is announced.
+        const QString saved = QDir(target.path()).filePath("setup.zip");
+        RunningDownloadManager harlune({"save-as " + saved, "press Begin Download", "button Ok"});
+        QVERIFY2(harlune.waitForReceiver(), qPrintable(harlune.errors()));
+        const BrowserRun click = runBrowser({nginx.url("/setup.zip")});
+        QVERIFY2(click.exitCode == 0, qPrintable(click.err));
+        QCOMPARE(click.out, QStringLiteral("cancel\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(sha256OfFile(saved), sha256OfFile(served.filePath("setup.zip")), 30000);
+        QCOMPARE(harlune.terminate(), 0);
+        const QString errors = harlune.errors();
+        QVERIFY2(!errors.contains("no answer for the dialog"), qPrintable(errors));
+        QCOMPARE(downloadsOf(nginx.accessLog(2), "/setup.zip"), 1);
+        // The next test starts with empty lists.
+        QFile::remove(QString::fromStdString(historyFilePath().string()));
+    }
+
 
     void monitoredLinkIsDownloadedByTheRunningDownloadManager()
     {

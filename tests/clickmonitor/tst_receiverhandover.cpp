@@ -2,17 +2,22 @@
 #include "manager/frmmain.h"
 #include "manager/frmurl.h"
 #include "manager/frmzqlocater.h"
-#include "manager/ieCapClicks.h"
 #include "manager/settingsholder.h"
+#include "shared/clickmonitorswitch.h"
 #include "shared/cregister.h"
 #include "shared/modsettings.h"
 #include "tests/clickmonitor/browserprocess.h"
+#include "tests/peers/nginxpeer.h"
+#include "tests/peers/testfiles.h"
 #include "tests/support/saveasanswer.h"
 #include "tests/support/testenvironment.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -58,10 +63,12 @@ private slots:
 
         QStringList log;
         // Runs after the receiver's own change handler, that is, when the intake has ended.
-        connect(frmZqLocater::instance().txtChager, &QLineEdit::textChanged, this, [&](const QString& text) {
-            if (!text.isEmpty())
-                log << "intake ended: " + text;
-        });
+        const QMetaObject::Connection noting
+            = connect(frmZqLocater::instance().txtChager, &QLineEdit::textChanged, this, [&](const QString& text) {
+                  if (!text.isEmpty())
+                      log << "intake ended: " + text;
+              });
+        const auto stopNoting = qScopeGuard([noting] { disconnect(noting); });
         const QString first = "http://127.0.0.1:1/first.zip";
         const QString second = "http://127.0.0.1:1/second.zip";
         std::unique_ptr<QProcess> secondBrowser;
@@ -105,6 +112,59 @@ private slots:
         answerSaveAs(std::nullopt);
         frmFile::instance().reject();
         QTRY_VERIFY_WITH_TIMEOUT(!frmFile::instance().isLoaded() && frmFile::instance().pendingUrls().isEmpty(), 10000);
+        main.Form_Unload();
+        setSettingsIniReader({});
+    }
+
+    // A hundred browsers hand over at once while the download manager is busy for half a second:
+    // its listen queue fills, and every browser waits for its turn instead of navigating. Each
+    // file is fetched once.
+    void aHundredHandOversAtOnceAllWait()
+    {
+        constexpr int browsers = 100;
+        QTemporaryDir served;
+        QTemporaryDir downloads;
+        for (int i = 0; i < browsers; ++i)
+            QVERIFY(makeTestFile(served.filePath(QString("f%1.zip").arg(i)), 2000 + i, quint64(i)));
+        NginxPeer nginx({.documentRoot = served.path()});
+        QVERIFY_PEER(nginx);
+        for (const auto& [name, text] : std::initializer_list<std::pair<const char*, QString>>{
+                 {"DownloadNowOption", "True"},
+                 {"DownloadPromptOption", "False"},
+                 {"DownloadLaterOption", "False"},
+                 {"SaveSameDir", "True"},
+                 {"TextSameDir", downloads.path()},
+                 {"PromptDone", "0"},
+                 {"CloseDownloadWindowWhenDone", "1"},
+                 {"LimitHTTP", QString::number(browsers)}})
+            QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name,
+                                               text.toStdString()));
+        SettingsHolder::install();
+        frmMain main;
+        main.Form_Load();
+        // Past the first URL of the run, which always goes to the save-as prompt.
+        UrlAddedThisRun = true;
+
+        QStringList log;
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int i = 0; i < browsers; ++i)
+            running.push_back(startBrowser(nginx.url(QString("/f%1.zip").arg(i)), QString::number(i), log));
+        QThread::msleep(500);
+
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(running.begin(), running.end(),
+                                             [](const auto& browser) { return browser->state() == QProcess::NotRunning; }),
+                                 60000);
+        QCOMPARE(log.filter(": cancel").size(), browsers);
+        for (int i = 0; i < browsers; ++i) {
+            const QString name = QString("f%1.zip").arg(i);
+            QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(downloads.filePath(name)).size(), qint64(2000 + i), 30000);
+            QCOMPARE(sha256OfFile(downloads.filePath(name)), sha256OfFile(served.filePath(name)));
+        }
+        const QStringList requests = nginx.accessLog();
+        for (int i = 0; i < browsers; ++i) {
+            const QString probe = QString("\"GET /f%1.zip HTTP/1.1\"").arg(i);
+            QVERIFY2(requests.filter(probe).filter("user_agent=\"Zq\"").size() == 1, qPrintable(probe));
+        }
         main.Form_Unload();
         setSettingsIniReader({});
     }

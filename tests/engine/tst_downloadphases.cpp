@@ -1,12 +1,13 @@
 // Every event in every phase of a download window: where the download goes, and what its buttons
 // show there. The window carries an HTTP download from a scripted server that sends half a file
-// and then waits.
+// and then waits; while it asks "Use segmented?", the event comes before the answer.
 
 #include "engine/frmdownload.h"
 #include "platform/ui/scriptedprompts.h"
 #include "shared/modsettings.h"
 #include "tests/engine/httpdownloadharness.h"
 #include "tests/support/fakehttpserver.h"
+#include "tests/support/heldprompts.h"
 #include "tests/support/testenvironment.h"
 
 #include <QPushButton>
@@ -20,8 +21,8 @@ namespace {
 constexpr qint64 size = 1000;
 constexpr int waitLimit = 20000;
 const DownloadPhase allPhases[] = {DownloadPhase::Closed, DownloadPhase::Idle, DownloadPhase::Reserved,
-    DownloadPhase::Connecting, DownloadPhase::Probing, DownloadPhase::Transferring, DownloadPhase::Paused,
-    DownloadPhase::Stopped, DownloadPhase::Completed, DownloadPhase::Failed};
+    DownloadPhase::Connecting, DownloadPhase::Probing, DownloadPhase::Asking, DownloadPhase::Transferring,
+    DownloadPhase::Paused, DownloadPhase::Stopped, DownloadPhase::Completed, DownloadPhase::Failed};
 
 DownloadPhase phaseNamed(const QString& name)
 {
@@ -58,6 +59,8 @@ private slots:
 private:
     // Brings the window to phase the way a download gets there.
     void reach(DownloadPhase phase);
+    // Runs event on the window and checks the phase it goes to and the buttons shown there.
+    void applyAndCheck(const QString& event, const QString& to);
 
     std::unique_ptr<HttpDownloadHarness> h_;
     std::unique_ptr<FakeHttpServer> server_;
@@ -139,6 +142,7 @@ void tst_DownloadPhases::everyEventInEveryPhase_data()
         {"reserved", "reserved", "reserved", "closed", "reserved", "reserved", "closed", "reserved", "failed"},
         {"connecting", "paused", "connecting", "stopped", "connecting", "paused", "closed", "connecting", "failed"},
         {"probing", "paused", "probing", "stopped", "connecting", "paused", "closed", "probing", "failed"},
+        {"asking", "asking", "asking", "stopped", "asking", "asking", "closed", "asking", "failed"},
         {"transferring", "paused", "transferring", "stopped", "transferring", "paused", "closed", "completed",
             "failed"},
         {"paused", "paused", "transferring", "stopped", "paused", "paused", "closed", "paused", "failed"},
@@ -158,9 +162,27 @@ void tst_DownloadPhases::everyEventInEveryPhase()
     QFETCH(QString, event);
     QFETCH(QString, to);
     frmDownload& window = *h_->window;
+    if (phaseNamed(from) == DownloadPhase::Asking) {
+        HeldPrompts person(platform::ui::Answer::Yes, [&] {
+            QCOMPARE(window.phase(), DownloadPhase::Asking);
+            applyAndCheck(event, to);
+        });
+        HttpDownloadHarness::useSegments(2);
+        h_->start(server_->url("f.bin"), h_->path("f.bin"));
+        QTRY_COMPARE_WITH_TIMEOUT(person.asked().size(), std::size_t(1), waitLimit);
+        // The answer comes late: a download that left the question stays where the event took it.
+        if (to != "asking")
+            QCOMPARE(QString::fromLatin1(engine::phaseName(window.phase())), to);
+        return;
+    }
     reach(phaseNamed(from));
     QCOMPARE(QString::fromLatin1(engine::phaseName(window.phase())), from);
+    applyAndCheck(event, to);
+}
 
+void tst_DownloadPhases::applyAndCheck(const QString& event, const QString& to)
+{
+    frmDownload& window = *h_->window;
     if (event == "pause") {
         window.Pause();
     } else if (event == "resume") {
@@ -191,7 +213,8 @@ void tst_DownloadPhases::everyEventInEveryPhase()
         || phase == DownloadPhase::Failed;
     QCOMPARE(window.cmdPause->text(),
         paused || phase == DownloadPhase::Stopped ? window.strCapResume : window.strCapPause);
-    QCOMPARE(window.cmdPause->isEnabled(), !ended);
+    // Until the answer there is nothing to pause.
+    QCOMPARE(window.cmdPause->isEnabled(), !ended && phase != DownloadPhase::Asking);
     QCOMPARE(window.cmdStop->text(), ended ? window.strCapClose : window.strCapStop);
     QCOMPARE(window.cmdStop->isEnabled(), !paused);
     QCOMPARE(window.isDownloadRunning(), engine::holdsWindow(phase));

@@ -1,5 +1,6 @@
 #include "engine/frmdownload.h"
 #include "engine/frmserverdata.h"
+#include "engine/ftpdownload.h"
 #include "engine/parseurl.h"
 #include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skinlabel.h"
@@ -332,7 +333,7 @@ void tst_DownloadWindow::closeConnectionsStopsTimers()
     QVERIFY(!window.tmrUpdate.isActive() && !window.tmrUpdate2.isActive());
     QCOMPARE(window.lblTransferRate->text(), QStringLiteral("0 Bytes/Second"));
     QVERIFY(!window.dl.intFileNum[0]);   // FTP closes its file with the connections
-    QCOMPARE(window.wsFTPControl.state(), platform::net::SocketState::Closed);
+    QCOMPARE(window.ftp().wsFTPControl.state(), platform::net::SocketState::Closed);
 }
 
 void tst_DownloadWindow::hideAndRestore()

@@ -1,6 +1,7 @@
 // FTP downloads of the download window from real servers on loopback: vsftpd (size in its 150
 // reply) and pyftpdlib (125 without size, merged replies, active connection opened at PORT).
 
+#include "engine/ftpdownload.h"
 #include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/utilities.h"
@@ -219,7 +220,7 @@ void tst_FtpPeers::ipv6ControlConnection()
     QCOMPARE(sha256OfFile(target), sha256OfFile(root_ + "/small.bin"));
     QVERIFY2(window.dl.strTranscript.contains("\n" + command), qPrintable(window.dl.strTranscript));
     QVERIFY(!window.dl.strTranscript.contains("PORT ") && !window.dl.strTranscript.contains("PASV"));
-    QCOMPARE(window.wsFTPControl.peerAddress(), QHostAddress(QHostAddress::LocalHostIPv6));
+    QCOMPARE(window.ftp().wsFTPControl.peerAddress(), QHostAddress(QHostAddress::LocalHostIPv6));
 }
 
 QUENMAR_TEST_MAIN(tst_FtpPeers)

@@ -15,6 +15,7 @@ private slots:
     void portArgument_data();
     void portArgument();
     void findPortStaysInRange();
+    void activePortPassesOverTakenOnes();
     void rollBack_data();
     void rollBack();
 };
@@ -56,6 +57,28 @@ void tst_FtpProtocol::findPortStaysInRange()
         seen.insert(port);
     }
     QCOMPARE(seen.size(), 134);
+}
+
+void tst_FtpProtocol::activePortPassesOverTakenOnes()
+{
+    std::mt19937 random(3);
+    QList<int> tried;
+    const auto onlyFree = [&](int free) {
+        return [&tried, free](quint16 port) {
+            tried << port;
+            return port == free;
+        };
+    };
+    QCOMPARE(engine::chooseActivePort(random, onlyFree(3100)), std::optional<quint16>(3100));
+    QVERIFY(tried.size() <= 134);
+
+    // None free: every port of the range is tried once, and none is announced.
+    tried.clear();
+    QCOMPARE(engine::chooseActivePort(random, onlyFree(0)), std::nullopt);
+    QCOMPARE(tried.size(), 134);
+    QCOMPARE(QSet<int>(tried.begin(), tried.end()).size(), 134);
+    QCOMPARE(*std::min_element(tried.begin(), tried.end()), 3078);
+    QCOMPARE(*std::max_element(tried.begin(), tried.end()), 3211);
 }
 
 void tst_FtpProtocol::rollBack_data()

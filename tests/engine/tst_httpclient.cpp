@@ -39,7 +39,7 @@ public:
     void probeAnswered() override { log << "probe answered"; }
     void probeStatusUnusable(const QString& statusLine) override { log << "unusable " + statusLine; }
     void sizeKnown(qint64 bytes) override { log << "size " + QString::number(bytes); }
-    bool askSegmented(bool partialReply) override
+    std::optional<bool> askSegmented(bool partialReply) override
     {
         log << (partialReply ? "asked after 206" : "asked after 200");
         return segmented;

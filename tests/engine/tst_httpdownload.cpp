@@ -2,6 +2,7 @@
 // tinyproxy (proxy with Basic authentication).
 
 #include "engine/httpdownload.h"
+#include "engine/resumestate.h"
 #include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/utilities.h"
@@ -10,6 +11,7 @@
 #include "tests/peers/pythonhttppeer.h"
 #include "tests/peers/testfiles.h"
 #include "tests/peers/tinyproxypeer.h"
+#include "tests/support/heldprompts.h"
 #include "tests/support/testenvironment.h"
 
 #include <QFile>
@@ -32,6 +34,9 @@ private slots:
     void serverWithoutRanges();
     void throughAuthenticatingProxy_data();
     void throughAuthenticatingProxy();
+    void segmentedQuestionWaitsForItsAnswer_data();
+    void segmentedQuestionWaitsForItsAnswer();
+    void lateAnswerLeavesAFinishedDownloadFinished();
     void pauseAndResumeInTheMiddle();
     void stopThenResumeKeepsTheFile();
     void sixSegmentsBeyondFourGiB();
@@ -168,6 +173,75 @@ void tst_HttpDownload::throughAuthenticatingProxy()
     const QStringList log = nginx.accessLog(3);
     QCOMPARE(log.size(), 3);
     QCOMPARE(log.filter("proxy_authorization=\"-\"").size(), 3);
+}
+
+void tst_HttpDownload::segmentedQuestionWaitsForItsAnswer_data()
+{
+    QTest::addColumn<int>("stallSeconds");
+    QTest::newRow("stall check every second") << 0;
+    QTest::newRow("stall check every five minutes") << 300;
+}
+
+// The user answers "Use segmented?" only after several seconds and two of the stall check's
+// periods: the question is asked once and the file is fetched once.
+void tst_HttpDownload::segmentedQuestionWaitsForItsAnswer()
+{
+    QFETCH(int, stallSeconds);
+    NginxPeer nginx({root_->path()});
+    QVERIFY_PEER(nginx);
+    HttpDownloadHarness::useSegments(6);
+    StopResume = true;
+    TimeResume = qint16(stallSeconds);
+    Retry = true;
+    Retries = 30;
+    frmDownload& window = *h_->window;
+    HeldPrompts person(Answer::Yes, [&] {
+        for (int tick = 0; tick < 2 * (stallSeconds + 1); ++tick)
+            window.tmrReconnect.tick();
+        runModalLoop({}, 3000);
+    });
+    h_->start(nginx.url("/file.bin"), h_->path("file.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
+    QCOMPARE(person.asked().size(), std::size_t(1));
+    QCOMPARE(person.mostOpen(), 1);
+    QCOMPARE(window.dl.bytSegCount, quint8(6));
+    QCOMPARE(fileSha(h_->path("file.bin")), fileSha(root_->filePath("file.bin")));
+
+    // Nothing starts again after the end: the probe and one request per segment, once.
+    QTest::qWait(1500);
+    const QStringList log = nginx.accessLog(7);
+    QVERIFY2(log.size() == 7, qPrintable(log.join('\n')));
+    QCOMPARE(h_->front.completed.size(), std::size_t(1));
+    QCOMPARE(window.phase(), engine::DownloadPhase::Completed);
+    QVERIFY(!QFile::exists(engine::resumeStatePath(h_->path("file.bin"))));
+}
+
+// While its question is open the download is closed and the window carries another download to
+// its end; the answer that comes then leaves that one finished and fetches nothing.
+void tst_HttpDownload::lateAnswerLeavesAFinishedDownloadFinished()
+{
+    QVERIFY(makeTestFile(root_->filePath("small.bin"), 5000, 9));
+    NginxPeer nginx({root_->path()});
+    QVERIFY_PEER(nginx);
+    HttpDownloadHarness::useSegments(6);
+    frmDownload& window = *h_->window;
+    HeldPrompts person(Answer::Yes, [&] {
+        window.Unload();
+        HttpDownloadHarness::useSegments(0);
+        h_->start(nginx.url("/small.bin"), h_->path("small.bin"));
+        QVERIFY(runModalLoop([&] { return h_->completed(); }, transferTimeout));
+    });
+    h_->start(nginx.url("/file.bin"), h_->path("file.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(person.asked().size(), std::size_t(1), transferTimeout);
+
+    QCOMPARE(window.phase(), engine::DownloadPhase::Completed);
+    QCOMPARE(window.strSaveTo, h_->path("small.bin"));
+    QVERIFY(!window.tmrUpdate.isActive());
+    QTest::qWait(500);
+    QCOMPARE(h_->front.completed.size(), std::size_t(1));
+    QCOMPARE(fileSha(h_->path("small.bin")), fileSha(root_->filePath("small.bin")));
+    const QStringList log = nginx.accessLog(3);
+    QVERIFY2(log.size() == 3 && log.filter("/file.bin").size() == 1, qPrintable(log.join('\n')));
 }
 
 void tst_HttpDownload::pauseAndResumeInTheMiddle()

@@ -2,7 +2,7 @@
 
 // A scripted FTP server on 127.0.0.1 for what real servers do not do on demand: account and
 // password questions, a foreign address in 227, silence, dropped connections, a reply line
-// that never ends. It runs its script on a thread of its own, so the engine's blocking core
+// that never ends, replies and data that trickle. It runs its script on a thread of its own, so the engine's blocking core
 // can be driven from the test's thread; every wait is bounded.
 
 #include <arpa/inet.h>
@@ -90,6 +90,16 @@ public:
                 return -1;
             return ::accept(dataListener_, nullptr, nullptr);
         }
+        // Sends text a byte at a time, intervalMs apart, until the peer of fd is gone.
+        static void trickle(int fd, const std::string& text, int intervalMs)
+        {
+            for (char c : text) {
+                if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1)
+                    return;
+                ::usleep(useconds_t(intervalMs) * 1000);
+            }
+        }
+        void trickle(const std::string& text, int intervalMs) { trickle(fd_, text, intervalMs); }
         // Waits (bounded) until the client closes the control connection; answers QUIT.
         void waitForClose()
         {

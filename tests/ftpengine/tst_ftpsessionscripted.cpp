@@ -31,7 +31,10 @@ public:
     void receivingFile(const std::string&) override {}
     void sendingFile(const std::string&) override {}
     void scanningFolder(const std::string&) override {}
-    void fileSkipped(const std::string&, const std::string&, std::uint32_t) override {}
+    void fileSkipped(const std::string& first, const std::string& second, std::uint32_t reason) override
+    {
+        skipped.push_back(first + "|" + second + "|" + std::to_string(reason));
+    }
     void disconnected() override { ++disconnects; }
     std::optional<bool> replaceLocalFile(const std::string&) override { return true; }
     std::optional<std::string> accountNeeded() override
@@ -53,6 +56,7 @@ public:
     std::vector<int> states;
     std::vector<std::string> log;
     std::vector<ListingEntry> listed;
+    std::vector<std::string> skipped;
     std::int64_t lastTotal = -1;
     std::int64_t lastDone = -1;
     int disconnects = 0;
@@ -100,6 +104,9 @@ private slots:
     void dataThatStopsTimesOut();
     void downloadSizeFromSize_data();
     void downloadSizeFromSize();
+    void hostileServersEndTheCall_data();
+    void hostileServersEndTheCall();
+    void folderDownloadSkipsWhatCannotBeWritten();
 };
 
 void tst_FtpSessionScripted::accountQuestion()
@@ -316,6 +323,144 @@ void tst_FtpSessionScripted::downloadSizeFromSize()
         QCOMPARE(fileBytes(path), QByteArray("the old file"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
+    QVERIFY(f.session.connected());
+}
+
+namespace {
+
+enum class Hostile { TrickledData, TrickledReply, ClaimedSizeNeverReached, SlowButSteady };
+
+// The file's 64 KiB in pieces of 4 KiB, 20 ms apart: far above the least rate a connection must
+// keep, however loaded the machine.
+const std::string steadyFile(64 * 1024, 's');
+
+} // namespace
+
+Q_DECLARE_METATYPE(Hostile)
+
+void tst_FtpSessionScripted::hostileServersEndTheCall_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    QTest::addColumn<quint32>("code");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("data trickled, a byte every 100 ms") << Hostile::TrickledData << quint32(timeoutError)
+                                                         << "The server sent fewer than 256 bytes a second over the "
+                                                            "time-out: the data connection was closed.";
+    QTest::newRow("reply trickled, a byte every 20 ms") << Hostile::TrickledReply << quint32(timeoutError)
+                                                        << "The server's reply did not end within the time-out.";
+    QTest::newRow("size in the opening never reached") << Hostile::ClaimedSizeNeverReached
+                                                       << quint32(incompleteTransferError)
+                                                       << "The file has 100 bytes, but the server sent 10.";
+    QTest::newRow("slow but steady") << Hostile::SlowButSteady << 0u << "";
+}
+
+void tst_FtpSessionScripted::hostileServersEndTheCall()
+{
+    // Every wait of these servers would go on far longer than the session's time-out of 700 ms.
+    QFETCH(Hostile, hostile);
+    QFETCH(quint32, code);
+    QFETCH(QString, description);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("file.bin");
+    Fixture f([hostile](ScriptedFtpServer::Conversation& c) {
+        c.login();
+        if (hostile == Hostile::TrickledReply) {
+            c.expect();   // CWD
+            c.trickle("250 " + std::string(500, 'x'), 20);
+            c.waitForClose();
+            return;
+        }
+        c.expect();   // TYPE I
+        c.send("200 Binary\r\n");
+        c.expect();   // SIZE
+        c.send(hostile == Hostile::TrickledData ? "213 60\r\n" : "550 No size here\r\n");
+        const int data = c.offerPassive();
+        c.expect();   // RETR
+        switch (hostile) {
+        case Hostile::TrickledData:
+            c.send("150 Opening\r\n");
+            ScriptedFtpServer::Conversation::trickle(data, std::string(60, 't'), 100);
+            break;
+        case Hostile::ClaimedSizeNeverReached:
+            c.send("150 Opening (100 bytes)\r\n");
+            ::send(data, "0123456789", 10, MSG_NOSIGNAL);
+            ::close(data);
+            c.send("226 Transfer complete\r\n");
+            break;
+        case Hostile::SlowButSteady:
+            c.send("150 Opening\r\n");
+            for (std::size_t at = 0; at < steadyFile.size(); at += 4096) {
+                ::send(data, steadyFile.data() + at, 4096, MSG_NOSIGNAL);
+                ::usleep(20000);
+            }
+            ::close(data);
+            c.send("226 Transfer complete\r\n");
+            break;
+        case Hostile::TrickledReply:
+            break;
+        }
+        c.waitForClose();
+        if (hostile == Hostile::TrickledData)
+            ::close(data);
+    });
+    QCOMPARE(f.open(700).code, 0u);
+    const CallOutcome outcome = hostile == Hostile::TrickledReply
+        ? f.call([&] { f.session.changeFolder("/x"); })
+        : f.call([&] { f.session.downloadFile("file.bin", 0, path.toStdString(), {}); });
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(QString::fromStdString(outcome.description), description);
+    if (code == 0)
+        QCOMPARE(fileBytes(path), QByteArray::fromStdString(steadyFile));
+    else if (hostile != Hostile::TrickledReply)
+        QVERIFY(!QFile::exists(path));
+}
+
+void tst_FtpSessionScripted::folderDownloadSkipsWhatCannotBeWritten()
+{
+    // One name is too long for the local file system, and a link stands where a folder would
+    // go: both are skipped, said why, and the rest of the folder comes.
+    QTemporaryDir dir;
+    const QString local = dir.filePath("local");
+    QVERIFY(QDir().mkpath(local) && QDir().mkpath(dir.filePath("elsewhere")));
+    QVERIFY(QFile::link(dir.filePath("elsewhere"), local + "/linked"));
+    const std::string longName(300, 'n');
+    Fixture f([&longName](ScriptedFtpServer::Conversation& c) {
+        c.login();
+        c.expect();   // CWD /
+        c.send("250 ok\r\n");
+        c.expect();   // PWD
+        c.send("257 \"/\" is current\r\n");
+        int data = c.offerPassive();
+        c.expect();   // LIST
+        c.send("150 Here it comes\r\n");
+        const std::string listing = "-rw-r--r-- 1 u g 5 Jan  1  2020 " + longName
+            + "\r\n-rw-r--r-- 1 u g 5 Jan  1  2020 good.txt\r\ndrwxr-xr-x 2 u g 0 Jan  1  2020 linked\r\n";
+        ::send(data, listing.data(), listing.size(), MSG_NOSIGNAL);
+        ::close(data);
+        c.send("226 Done\r\n");
+        c.expect();   // TYPE I
+        c.send("200 Binary\r\n");
+        data = c.offerPassive();
+        if (c.expect() != "RETR good.txt")
+            return;
+        c.send("150 Opening\r\n");
+        ::send(data, "hello", 5, MSG_NOSIGNAL);
+        ::close(data);
+        c.send("226 Done\r\n");
+        c.waitForClose();
+    });
+    QCOMPARE(f.open().code, 0u);
+    const CallOutcome outcome = f.call([&] { f.session.downloadFolder("*", local.toStdString(), true, {}); });
+    QCOMPARE(QString::fromStdString(outcome.description), QString());
+    QCOMPARE(fileBytes(local + "/good.txt"), QByteArray("hello"));
+    const std::string reason = std::to_string(skippedUnwritable);
+    QCOMPARE(f.host.skipped, (std::vector<std::string>{"/" + longName + "||" + reason, "/linked||" + reason}));
+    QVERIFY(f.host.logged("Skipped /" + longName + ": Cannot create " + local.toStdString() + "/" + longName
+                          + ": File name too long"));
+    QVERIFY(f.host.logged("Skipped /linked: cannot create the folder " + local.toStdString() + "/linked: File exists"));
+    QVERIFY(!f.host.logged("Success"));
+    QVERIFY(QDir(dir.filePath("elsewhere")).isEmpty());
     QVERIFY(f.session.connected());
 }
 

@@ -3,8 +3,11 @@
 #include "manager/bulkoperations.h"
 #include "manager/downloadlistview.h"
 #include "manager/totalrate.h"
+#include "engine/segments.h"
+#include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skinlabel.h"
 #include "shared/modsettings.h"
+#include "tests/manager/storedsettings.h"
 #include "tests/support/downloadtesthelpers.h"
 #include "tests/support/fakefrontend.h"
 #include "tests/peers/nginxpeer.h"
@@ -40,7 +43,8 @@ private slots:
 
     void rateNumber_data();
     void rateNumber();
-    void totalSumsAllWindowsAndKeepsItOnEmptyQueue();
+    void totalSumsAllWindows();
+    void totalFollowsASixConnectionDownloadToItsEnd();
 
     void pauseAllWithNothingRunningLoadsEveryWindow();
     void resumeAllActsOnlyOnPausedDownloads();
@@ -129,21 +133,54 @@ void tst_BulkOperations::rateNumber()
     QCOMPARE(totalRateText(bytesPerSecond), "Total Transfer Rate: " + number + " Kbps");
 }
 
-void tst_BulkOperations::totalSumsAllWindowsAndKeepsItOnEmptyQueue()
+void tst_BulkOperations::totalSumsAllWindows()
 {
     DownloadForms(0).intTransferRate = 1000;
     DownloadForms(17).intTransferRate = 2500.5;
     DownloadForms(50).intTransferRate = 9000;
     TotalRate rate;
-    rate.update(1);
+    rate.update();
     QCOMPARE(rate.total(), 12500.5f);
     QCOMPARE(rate.text(), QStringLiteral("Total Transfer Rate: 12.50 Kbps"));
 
     DownloadForms(17).intTransferRate = 0;
-    rate.update(0);
-    QCOMPARE(rate.total(), 12500.5f);
-    rate.update(3);
+    rate.update();
     QCOMPARE(rate.total(), 10000.0f);
+}
+
+// A download over six connections and one over a single connection, from nginx capped per
+// connection: while they run the total is the sum of the windows' rates, and once both have
+// finished (their rows gone from the queue) it is 0.
+void tst_BulkOperations::totalFollowsASixConnectionDownloadToItsEnd()
+{
+    QTemporaryDir root;
+    constexpr qint64 capPerConnection = 128 * 1024;
+    QVERIFY(makeTestFile(root.filePath("six.bin"), 36 * capPerConnection, 1));
+    QVERIFY(makeTestFile(root.filePath("one.bin"), 6 * capPerConnection, 2));
+    NginxPeer nginx({.documentRoot = root.path(), .limitRate = capPerConnection});
+    QVERIFY_PEER(nginx);
+    store("PromptDone", "0");
+    store("CloseDownloadWindowWhenDone", "0");
+
+    platform::ui::ScriptedPrompts prompts;
+    prompts.answer(platform::ui::Answer::Yes);
+    engine::useSegmentCount(6);
+    StartNewDownload(nginx.url("/slow/six.bin"), path("six.bin"), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(transferringWindows() == std::vector<int>{0}, 20000);
+    QCOMPARE(DownloadForms(0).dl.bytSegCount, quint8(6));
+    engine::useSegmentCount(0);
+    StartNewDownload(nginx.url("/slow/one.bin"), path("one.bin"), -1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(DownloadForms(0).intTransferRate > 0 && DownloadForms(1).intTransferRate > 0, 20000);
+    TotalRate rate;
+    rate.update();
+    QCOMPARE(rate.total(), float(DownloadForms(0).intTransferRate) + float(DownloadForms(1).intTransferRate));
+
+    QTRY_COMPARE_WITH_TIMEOUT(front_->completed.size(), std::size_t(2), 30000);
+    QCOMPARE(front_->queueRowCount(), 0);
+    rate.update();
+    QCOMPARE(rate.total(), 0.0f);
+    QCOMPARE(rate.text(), QStringLiteral("Total Transfer Rate: 00.00 Kbps"));
 }
 
 void tst_BulkOperations::pauseAllWithNothingRunningLoadsEveryWindow()
@@ -202,7 +239,7 @@ void tst_BulkOperations::bulkOperationsOnRealDownloads()
     for (int i = 0; i < DownloadFormCount; ++i)
         expected += float(DownloadForms(i).intTransferRate);
     TotalRate rate;
-    rate.update(front_->queueRowCount());
+    rate.update();
     QCOMPARE(rate.total(), expected);
     QVERIFY(rate.total() > 0);
 

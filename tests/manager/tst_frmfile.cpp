@@ -61,6 +61,27 @@ private slots:
         QVERIFY(front_->queue[0]->cell(5) != "Not Downloaded");
     }
 
+    // After one URL went to the queue with a click on "Download Later", Enter in the next prompt
+    // still begins the download.
+    void enterBeginsInEveryPrompt()
+    {
+        answerSaveAs(target("a.zip"));
+        frmFile::prompt(url("a.zip"), nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(&prompt()));
+        QTest::mouseClick(prompt().cmdDownLater, Qt::LeftButton);
+        QCOMPARE(front_->queue.size(), std::size_t(1));
+
+        answerSaveAs(target("b.zip"));
+        frmFile::prompt(url("b.zip"), nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(&prompt()));
+        QVERIFY(prompt().cmdBeginDown->isDefault());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!prompt().isLoaded());
+        QCOMPARE(front_->queue.size(), std::size_t(2));
+        QCOMPARE(front_->queue[1]->cell(1), target("b.zip"));
+        QVERIFY(front_->queue[1]->cell(5) != "Not Downloaded");
+    }
+
     void laterQueuesTheChosenPath()
     {
         answerSaveAs(target("a.zip"));

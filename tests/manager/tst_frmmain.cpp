@@ -13,11 +13,13 @@
 #include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skin.h"
 #include "shared/cregister.h"
+#include "shared/damagedfilenotice.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
 #include "shared/tray.h"
 #include "shared/utilities.h"
 #include "tests/manager/storedsettings.h"
+#include "tests/support/readwholefile.h"
 #include "tests/support/saveasanswer.h"
 #include "tests/support/testenvironment.h"
 
@@ -30,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -145,7 +148,8 @@ private slots:
 
     void startsWithAllItsParts();
     void startUpOrder();
-    void startUpSurvivesUnreadableHistory();
+    void damagedHistoryIsKeptAsideWithWhatCanBeRead_data();
+    void damagedHistoryIsKeptAsideWithWhatCanBeRead();
     void everyShutdownRoadSavesTheHistory_data();
     void everyShutdownRoadSavesTheHistory();
     void downloadWindowsShowTheProgramIcon();
@@ -155,6 +159,7 @@ private slots:
     void saveHistoryWritesLanguageAndDropsEmptyFile();
     void listsAreSavedSoonAfterTheyChange();
     void settingsWindowIsLoadedOnceAndKeepsTheSaveAsFolder();
+    void settingsOkOnAFreshProfileStoresTheStallIntervals();
     void quitWithUnsavedSettingsAsks();
     void enterUrlHasNoOwnerAfterAddUrl();
     void popUpMenusOpenOnlyWhereTheyBelong();
@@ -273,22 +278,77 @@ void MainWindowTest::startUpOrder()
     QCOMPARE(seen, QStringList({"settings: rows 0, schedule 0, tray 0", "tray: rows 1, schedule checked 1"}));
 }
 
-void MainWindowTest::startUpSurvivesUnreadableHistory()
+void MainWindowTest::damagedHistoryIsKeptAsideWithWhatCanBeRead_data()
 {
-    QVERIFY(QDir().mkpath(historyPath())); // a folder where the file should be
-    auto window = loadedWindow();
-    QVERIFY(window->Tray1->IsVisible());
-    QCOMPARE(window->queueRowCount(), 0);
-    QFile log(QString::fromStdString((platform::dataDir() / "errorlog.txt").string()));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(log.readAll().contains("LoadHistory"));
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("queue");
+    QTest::addColumn<QStringList>("completed");
 
-    // What could not be read is set aside at the save, not written over.
-    window->lstMain->rows().addRow(1, cells("b.zip"));
+    const QByteArray saved = historyText({cells("a.zip", "45%"), cells("b.zip")}, {cells("c.zip", "100%")}, "1/2/24");
+    QTest::newRow("cut short") << saved.left(saved.indexOf("Complete List") + 20) << QStringList{"/tmp/a.zip", "/tmp/b.zip"}
+                               << QStringList{};
+    QByteArray noise(4096, '\0');
+    QRandomGenerator random(4096);
+    for (char& byte : noise)
+        byte = char(random.bounded(256));
+    QTest::newRow("random bytes") << noise << QStringList{} << QStringList{};
+    QTest::newRow("one huge line") << QByteArray(10 * 1024 * 1024, 'x') << QStringList{} << QStringList{};
+    QByteArray invalid = saved;
+    invalid.replace("/tmp/b.zip", QByteArray("/tmp/\xff\x00\x01", 8));
+    QTest::newRow("invalid text") << invalid << QStringList{"/tmp/a.zip"} << QStringList{"/tmp/c.zip"};
+    QTest::newRow("unreadable") << QByteArray() << QStringList{} << QStringList{};
+}
+
+// A History.ini that cannot be read whole is kept aside as it is, never written over nor
+// deleted; the rows that can be read are loaded and written anew at once, and the user hears of
+// it once, with a line in the error log.
+void MainWindowTest::damagedHistoryIsKeptAsideWithWhatCanBeRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, queue);
+    QFETCH(QStringList, completed);
+    const bool unreadable = QByteArray(QTest::currentDataTag()) == "unreadable";
+    if (unreadable) {
+        QVERIFY(QDir().mkpath(historyPath())); // a folder where the file should be
+    } else {
+        QFile file(historyPath());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    const QDir data(QString::fromStdString(platform::dataDir().string()));
+    const auto removeKept = qScopeGuard([&] {
+        for (const QString& name : data.entryList({"History.ini.damaged-*"}, QDir::AllEntries | QDir::NoDotAndDotDot))
+            QFileInfo(data.filePath(name)).isDir() ? QDir(data.filePath(name)).removeRecursively()
+                                                   : QFile::remove(data.filePath(name));
+    });
+    const DamagedFileNotice notice;
+    ScriptedPrompts prompts;
+    prompts.answer(Answer::Ok);
+
+    auto window = loadedWindow();
+    QCOMPARE(columnOf(window->lstMain->rows(), 1), queue);
+    QCOMPARE(columnOf(window->lstComplete->rows(), 1), completed);
+    const QStringList kept = data.entryList({"History.ini.damaged-*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = data.filePath(kept[0]);
+    if (!unreadable)
+        QCOMPARE(readWholeFile(keptPath), bytes);
+    // What was read is on the disk again at once.
+    const HistoryRows saved = savedHistory();
+    QCOMPARE(int(saved.queue.size()), queue.size());
+    QCOMPARE(int(saved.completed.size()), completed.size());
+    QCOMPARE(QFileInfo::exists(historyPath()), !queue.isEmpty() || !completed.isEmpty());
+
+    // Told once, from the event loop, where the file is kept; also at the shutdown's save.
+    QTRY_COMPARE_WITH_TIMEOUT(prompts.asked().size(), std::size_t(1), 5000);
+    QVERIFY2(prompts.asked()[0].text.contains(keptPath), qPrintable(prompts.asked()[0].text));
+    window->lstMain->rows().addRow(1, cells("new.zip"));
     window->Flash_FSCommand(QStringLiteral("IDC_FS_close"), {});
-    QVERIFY(QFileInfo(historyPath() + ".unread").isDir());
-    QVERIFY(QFileInfo(historyPath()).isFile());
-    QVERIFY(QDir().rmdir(historyPath() + ".unread"));
+    QCoreApplication::processEvents();
+    QCOMPARE(prompts.asked().size(), std::size_t(1));
+    QCOMPARE(int(savedHistory().queue.size()), queue.size() + 1);
+    QCOMPARE(data.entryList({"History.ini.damaged-*"}, QDir::AllEntries | QDir::NoDotAndDotDot), kept);
+    QVERIFY(readWholeFile(QString::fromStdString((platform::dataDir() / "errorlog.txt").string()))
+                .contains(keptPath.toUtf8()));
 }
 
 void MainWindowTest::everyShutdownRoadSavesTheHistory_data()
@@ -485,6 +545,34 @@ void MainWindowTest::settingsWindowIsLoadedOnceAndKeepsTheSaveAsFolder()
     window->CloseYalt();
     QVERIFY(!frmSettings::isLoaded());
     QFile::remove(QString::fromStdString(settingsIniPath().string()));
+}
+
+// The settings window loads at start-up before the loader fills the settings; pressing OK in it
+// unchanged must not store the empty globals of that moment.
+void MainWindowTest::settingsOkOnAFreshProfileStoresTheStallIntervals()
+{
+    const QString registry = QString::fromStdString(platform::registryDir().string());
+    QDir(registry).removeRecursively();
+    QDir().mkpath(registry);
+    // As in a program that has just started.
+    TimeResume = 0;
+    TimeNoResume = 0;
+    SettingsHolder::install();
+
+    auto window = loadedWindow();
+    frmSettings& settings = frmSettings::instance();
+    QString shown;
+    onNextModal([&](QWidget*) {
+        shown = settings.txtTimeResume->text() + ' ' + settings.txtTimeNoResume->text();
+        settings.cmdOK->click();
+    });
+    window->settings_mnu->trigger();
+    QCOMPARE(shown, QString("5 10"));
+    QCOMPARE(stored("TimeResume"), std::string("300"));
+    QCOMPARE(stored("TimeNoResume"), std::string("600"));
+    QCOMPARE(TimeResume, qint16(300));
+    QCOMPARE(TimeNoResume, qint16(600));
+    window->CloseYalt();
 }
 
 void MainWindowTest::quitWithUnsavedSettingsAsks()

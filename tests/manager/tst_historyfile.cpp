@@ -3,6 +3,7 @@
 #include "tests/support/testenvironment.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -87,38 +88,60 @@ void HistoryFileTest::roundTripKeepsEveryColumn()
 
 void HistoryFileTest::parse_data()
 {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Rows>("queue");
     QTest::addColumn<Rows>("completed");
+    QTest::addColumn<bool>("whole");
 
-    const QString r1 = "p1\n45%\ns\nr\nst\nu1\nd\n";
-    const QString r2 = "p2\n0%\ns\nr\nst\nu2\nd\n";
+    const QByteArray r1 = "p1\n45%\ns\nr\nst\nu1\nd\n";
+    const QByteArray r2 = "p2\n0%\ns\nr\nst\nu2\nd\n";
     const QStringList row1{"p1", "45%", "s", "r", "st", "u1", "d"};
     const QStringList row2{"p2", "0%", "s", "r", "st", "u2", "d"};
+    const QByteArray complete = "Complete List\n";
+    const QByteArray finish = "Finish History\n";
 
-    QTest::newRow("both sections") << r1 + "Complete List\n" + r2 + "Finish History\n" << Rows{row1} << Rows{row2};
-    QTest::newRow("CR LF endings") << QString(r1 + "Complete List\n" + r2 + "Finish History\n").replace("\n", "\r\n")
-                                   << Rows{row1} << Rows{row2};
-    QTest::newRow("queue ends with the file") << r1 + r2 << Rows{row1, row2} << Rows{};
-    QTest::newRow("queue row cut off") << r1 + "p2\n0%\n" << Rows{row1} << Rows{};
-    QTest::newRow("completed row cut off") << r1 + "Complete List\n" + r2 + "p3\n" << Rows{row1} << Rows{row2};
-    QTest::newRow("no end line") << "Complete List\n" + r1 + r2 << Rows{} << Rows{row1, row2};
-    QTest::newRow("marker inside a queue row") << r1 + "p2\nComplete List\n" + r2 + "Finish History\n" << Rows{row1}
-                                               << Rows{row2};
-    QTest::newRow("marker inside a completed row") << "Complete List\n" + r1 + "p2\nFinish History\n" + r2
-                                                   << Rows{} << Rows{row1};
-    QTest::newRow("markers compared with case") << r1 + "complete list\n" << Rows{row1} << Rows{};
-    QTest::newRow("empty file") << QString() << Rows{} << Rows{};
+    QTest::newRow("both sections") << r1 + complete + r2 + finish << Rows{row1} << Rows{row2} << true;
+    QTest::newRow("CR LF endings") << QByteArray(r1 + complete + r2 + finish).replace("\n", "\r\n") << Rows{row1}
+                                   << Rows{row2} << true;
+    QTest::newRow("empty file") << QByteArray() << Rows{} << Rows{} << true;
+    QTest::newRow("queue ends with the file") << r1 + r2 << Rows{row1, row2} << Rows{} << false;
+    QTest::newRow("queue row cut off") << r1 + "p2\n0%\n" << Rows{row1} << Rows{} << false;
+    QTest::newRow("completed row cut off") << r1 + complete + r2 + "p3\n" << Rows{row1} << Rows{row2} << false;
+    QTest::newRow("no end line") << complete + r1 + r2 << Rows{} << Rows{row1, row2} << false;
+    QTest::newRow("marker inside a queue row") << r1 + "p2\n" + complete + r2 + finish << Rows{row1} << Rows{row2}
+                                               << false;
+    QTest::newRow("marker inside a completed row") << complete + r1 + "p2\n" + finish + r2 << Rows{} << Rows{row1}
+                                                   << false;
+    QTest::newRow("markers compared with case") << r1 + "complete list\n" << Rows{row1} << Rows{} << false;
+    QTest::newRow("lines after the end line") << r1 + complete + finish + r2 << Rows{row1} << Rows{} << false;
+
+    // Rows that hold what no save writes are left out; the others are kept.
+    QTest::newRow("control characters in a row")
+        << r1 + "p2\n0%\ns\x01\nr\nst\nu" + '\0' + "\nd\n" + complete + r2 + finish << Rows{row1}
+        << Rows{row2} << false;
+    QTest::newRow("bytes that are no UTF-8 in a UTF-8 file")
+        << QByteArray("Caf\xc3\xa9\n45%\ns\nr\nst\nu1\nd\n") + complete + "p\xff\n0%\ns\nr\nst\nu2\nd\n" + finish
+        << Rows{{QString::fromUtf8("Caf\u00e9"), "45%", "s", "r", "st", "u1", "d"}}
+        << Rows{{QString::fromUtf8("p\u00ff"), "0%", "s", "r", "st", "u2", "d"}} << false;
+
+    QRandomGenerator random(28);
+    QByteArray noise(4096, '\0');
+    for (char& byte : noise)
+        byte = char(random.bounded(256));
+    QTest::newRow("random bytes") << noise << Rows{} << Rows{} << false;
+    QTest::newRow("one huge line") << QByteArray(10 * 1024 * 1024, 'x') << Rows{} << Rows{} << false;
 }
 
 void HistoryFileTest::parse()
 {
-    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
     QFETCH(Rows, queue);
     QFETCH(Rows, completed);
-    const HistoryRows rows = parseHistory(text);
+    QFETCH(bool, whole);
+    const HistoryRows rows = parseHistory(bytes.toStdString());
     QCOMPARE(rows.queue, queue);
     QCOMPARE(rows.completed, completed);
+    QCOMPARE(rows.whole, whole);
 }
 
 void HistoryFileTest::controlCharactersStayInsideTheirCell()
@@ -126,7 +149,8 @@ void HistoryFileTest::controlCharactersStayInsideTheirCell()
     QStringList broken = row("a.zip");
     broken[4] = "Error\r\nComplete List";
     broken[0] = QString("/tmp/x\ty") + QChar(0) + "z";
-    const HistoryRows rows = parseHistory(QString::fromUtf8(historyText({broken, row("b.zip")}, {row("c.zip")}, "d")));
+    const HistoryRows rows = parseHistory(historyText({broken, row("b.zip")}, {row("c.zip")}, "d").toStdString());
+    QVERIFY(rows.whole);
     QCOMPARE(rows.queue.size(), std::size_t(2));
     QCOMPARE(rows.queue[0].at(4), QString("Error  Complete List"));
     QCOMPARE(rows.queue[0].at(0), QString("/tmp/x y z"));
@@ -145,6 +169,7 @@ void HistoryFileTest::oldLatin1FileLoads()
     std::error_code error;
     const auto rows = readHistoryFile(file.fileName().toStdString(), error);
     QVERIFY(rows);
+    QVERIFY(rows->whole);
     QCOMPARE(rows->queue.size(), std::size_t(1));
     QCOMPARE(rows->queue[0].at(0), QString::fromUtf8("C:\\Caf\u00e9.zip"));
 }

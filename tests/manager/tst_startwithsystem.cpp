@@ -1,7 +1,7 @@
-#include "manager/ieCapClicks.h"
-#include "shared/startwithsystem.h"
 #include "platform/registry/registry.h"
+#include "shared/clickmonitorswitch.h"
 #include "shared/cregister.h"
+#include "shared/startwithsystem.h"
 #include "tests/support/readwholefile.h"
 #include "tests/support/testenvironment.h"
 

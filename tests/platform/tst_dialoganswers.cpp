@@ -3,6 +3,7 @@
 #include "tests/support/testenvironment.h"
 
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -51,6 +52,24 @@ private slots:
 
         // Nothing left to answer with: the dialog is closed rather than left waiting.
         QCOMPARE(platform::ui::messageBox("Anyone?", Buttons::OkCancel), Answer::Cancel);
+    }
+
+    // A person's click on a window that is no dialog, once the window shows the button.
+    void pressesAShownButton()
+    {
+        QWidget window;
+        auto* later = new QPushButton("Download &Later", &window);
+        auto* begin = new QPushButton("&Begin Download", &window);
+        int clicks = 0;
+        connect(later, &QPushButton::clicked, this, [&] { clicks += 100; });
+        connect(begin, &QPushButton::clicked, this, [&] { ++clicks; });
+        DialogAnswers answers({"press Begin Download", "button Ok"});
+        QTest::qWait(100);
+        QCOMPARE(clicks, 0);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(clicks, 1, 5000);
+        QCOMPARE(answers.remaining(), QStringList({"button Ok"}));
+        QCOMPARE(platform::ui::messageBox("Done", Buttons::Ok), Answer::Ok);
     }
 
     void anAnswerOfTheWrongKindClosesTheDialog()

@@ -1,5 +1,5 @@
 #include "platform/paths/paths.h"
-#include "platform/registry/hivedamage.h"
+#include "platform/textfile/damagedfile.h"
 #include "platform/registry/registry.h"
 #include "platform/textfile/temporaries.h"
 #include "platform/textfile/textcodec.h"
@@ -232,9 +232,9 @@ private slots:
     {
         QFETCH(QByteArray, content);
         writeBytes(hiveFile_, content);
-        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> reports;
-        platform::setHiveDamageReport([&](const auto& hive, const auto& keptAs) { reports.emplace_back(hive, keptAs); });
-        const auto uninstall = qScopeGuard([] { platform::setHiveDamageReport({}); });
+        std::vector<platform::DamagedFile> reports;
+        platform::setDamagedFileReport([&](const platform::DamagedFile& damaged) { reports.push_back(damaged); });
+        const auto uninstall = qScopeGuard([] { platform::setDamagedFileReport({}); });
 
         Registry registry(hiveFile_);
         QCOMPARE(registry.value("Software", "Timeout"), std::nullopt);
@@ -247,8 +247,9 @@ private slots:
         QCOMPARE(registry.value("Software", "Timeout"), "60"s);
         QCOMPARE(registry.value("Software", "Retries"), "3"s);
         QCOMPARE(reports.size(), std::size_t(1));
-        QCOMPARE(reports[0].first, hiveFile_);
-        const std::filesystem::path keptAs = reports[0].second;
+        QCOMPARE(reports[0].file, hiveFile_);
+        QVERIFY(reports[0].recovery == platform::DamageRecovery::StartsAnew);
+        const std::filesystem::path keptAs = reports[0].keptAs;
         QCOMPARE(keptAs.parent_path(), hiveFile_.parent_path());
         QVERIFY2(keptAs.filename().string().starts_with(hiveFile_.filename().string() + ".damaged-"), keptAs.c_str());
         QCOMPARE(fileBytes(keptAs), content);
@@ -257,8 +258,8 @@ private slots:
     void eachDamagedHiveIsKeptUnderItsOwnName()
     {
         std::vector<std::filesystem::path> kept;
-        platform::setHiveDamageReport([&](const auto&, const auto& keptAs) { kept.push_back(keptAs); });
-        const auto uninstall = qScopeGuard([] { platform::setHiveDamageReport({}); });
+        platform::setDamagedFileReport([&](const platform::DamagedFile& damaged) { kept.push_back(damaged.keptAs); });
+        const auto uninstall = qScopeGuard([] { platform::setDamagedFileReport({}); });
         for (int i = 0; i < 3; ++i) {
             writeBytes(hiveFile_, "damaged " + QByteArray::number(i));
             QVERIFY(Registry(hiveFile_).createKey("Software"));
@@ -266,6 +267,27 @@ private slots:
         QCOMPARE(kept.size(), std::size_t(3));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(fileBytes(kept[std::size_t(i)]), "damaged " + QByteArray::number(i));
+    }
+
+    // The check at a program's start leaves a good hive alone and keeps a damaged one aside at
+    // once, told once.
+    void startCheckSetsADamagedHiveAside()
+    {
+        std::vector<platform::DamagedFile> reports;
+        platform::setDamagedFileReport([&](const platform::DamagedFile& damaged) { reports.push_back(damaged); });
+        const auto uninstall = qScopeGuard([] { platform::setDamagedFileReport({}); });
+        QVERIFY(Registry(hiveFile_).setValue("Software", "Timeout", "60"));
+        const QByteArray good = fileBytes(hiveFile_);
+        Registry(hiveFile_).setAsideIfDamaged();
+        QCOMPARE(fileBytes(hiveFile_), good);
+        QVERIFY(reports.empty());
+
+        writeBytes(hiveFile_, "Quenmar registry hive 1\r\n[Software]\r\n\"Timeout\"=\"6");
+        Registry(hiveFile_).setAsideIfDamaged();
+        Registry(hiveFile_).setAsideIfDamaged();
+        QCOMPARE(reports.size(), std::size_t(1));
+        QVERIFY(!std::filesystem::exists(hiveFile_));
+        QCOMPARE(fileBytes(reports[0].keptAs), QByteArray("Quenmar registry hive 1\r\n[Software]\r\n\"Timeout\"=\"6"));
     }
 
     void hiveWrittenByHandIsRead()

@@ -2,6 +2,7 @@
 #include "platform/winbus/busfolder.h"
 #include "platform/winbus/client.h"
 #include "platform/winbus/frames.h"
+#include "platform/winbus/socketio.h"
 #include "platform/winbus/windowserver.h"
 #include "tests/support/offthread.h"
 #include "tests/support/testenvironment.h"
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <mutex>
 #include <poll.h>
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 using namespace platform::winbus;
+using platform::FileDescriptor;
 
 namespace {
 
@@ -154,6 +157,7 @@ private slots:
     void textsThatCannotBeDelivered();
     void aBrokenFrameClosesOnlyItsConnection();
     void socketsOfGoneProgramsAreRemoved();
+    void aFullListenQueueIsWaitedFor();
     void aFolderOthersCanEnterIsNotUsed();
     void peersOfAnotherUserAreRefused();
 };
@@ -403,6 +407,47 @@ void TestWinbus::socketsOfGoneProgramsAreRemoved()
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(std::filesystem::exists(other));
     std::filesystem::remove(other);
+}
+
+// A program whose listen queue is full: a Unix socket's connect then fails at once and leaves the
+// socket unconnected. The caller waits for room instead of taking it for a connection, and gives
+// up at its deadline.
+void TestWinbus::aFullListenQueueIsWaitedFor()
+{
+    const auto folder = busFolder();
+    QVERIFY(folder);
+    const auto endpoint = *folder / "busy-program";
+    const sockaddr_un address = addressOf(QString::fromStdString(endpoint.string()));
+    FileDescriptor listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    QVERIFY(bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    const auto removeEndpoint = qScopeGuard([&] { std::filesystem::remove(endpoint); });
+    QVERIFY(listen(listener.get(), 0) == 0);
+    std::vector<FileDescriptor> queued;
+    for (int i = 0; i < 16; ++i) {
+        FileDescriptor caller(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (::connect(caller.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            break;
+        queued.push_back(std::move(caller));
+    }
+    QVERIFY(!queued.empty() && queued.size() < 16);
+
+    FileDescriptor connected(-1);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(connectEndpoint(endpoint, std::chrono::milliseconds(300), connected), ConnectResult::Failed);
+    QVERIFY(clock.elapsed() >= 250);
+    QVERIFY(!connected.valid());
+
+    // The program takes one waiting caller a little later: the one that waits meanwhile gets in.
+    std::thread accepting([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        FileDescriptor taken(accept(listener.get(), nullptr, nullptr));
+    });
+    const ConnectResult result = connectEndpoint(endpoint, std::chrono::milliseconds(10000), connected);
+    accepting.join();
+    QCOMPARE(result, ConnectResult::Connected);
+    QVERIFY(peerIsThisUser(connected.get()));
+    QVERIFY(fcntl(connected.get(), F_GETFL) & O_NONBLOCK);
 }
 
 void TestWinbus::aFolderOthersCanEnterIsNotUsed()

@@ -1,7 +1,9 @@
+#include "shared/errorlog.h"
 #include "shared/language.h"
 #include "tests/support/readwholefile.h"
 #include "tests/support/testenvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -117,7 +119,6 @@ private slots:
     {
         QTest::addColumn<QDateTime>("when");
         QTest::addColumn<QByteArray>("expected");
-        const QString message = "Error Description: Bad \"name\", Error Number: 5, Method: SetCaptionfromINI";
         QTest::newRow("afternoon") << QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))
                                    << QByteArray("\"\r\nDate: 3/5/2024\",\"Time: 2:07:09 PM\","
                                                  "\"Error Description: Bad \"name\", Error Number: 5, "
@@ -126,17 +127,26 @@ private slots:
                                              << QByteArray("\"\r\nDate: 12/31/2023\",\"Time: 12:05:00 AM\","
                                                            "\"Error Description: Bad \"name\", Error Number: 5, "
                                                            "Method: SetCaptionfromINI\"\r\n");
+        QTest::newRow("noon") << QDateTime(QDate(2001, 1, 1), QTime(12, 0, 0))
+                              << QByteArray("\"\r\nDate: 1/1/2001\",\"Time: 12:00:00 PM\","
+                                            "\"Error Description: Bad \"name\", Error Number: 5, "
+                                            "Method: SetCaptionfromINI\"\r\n");
     }
 
     void errorLogRecordBytes()
     {
         QFETCH(QDateTime, when);
         QFETCH(QByteArray, expected);
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const QByteArray record = errorLogRecord(
-            when, "Error Description: Bad \"name\", Error Number: 5, Method: SetCaptionfromINI");
-        QLocale::setDefault(QLocale::c());
-        QCOMPARE(record, expected);
+        std::tm local {};
+        local.tm_year = when.date().year() - 1900;
+        local.tm_mon = when.date().month() - 1;
+        local.tm_mday = when.date().day();
+        local.tm_hour = when.time().hour();
+        local.tm_min = when.time().minute();
+        local.tm_sec = when.time().second();
+        const std::string record
+            = errorLogRecord(local, "Error Description: Bad \"name\", Error Number: 5, Method: SetCaptionfromINI");
+        QCOMPARE(QByteArray::fromStdString(record), expected);
     }
 
     void writeErrorLogAppends()

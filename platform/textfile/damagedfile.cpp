@@ -1,4 +1,4 @@
-#include "platform/registry/hivedamage.h"
+#include "platform/textfile/damagedfile.h"
 
 #include <cerrno>
 #include <ctime>
@@ -12,7 +12,7 @@ namespace {
 
 struct InstalledReport {
     std::mutex mutex;
-    HiveDamageReport report;
+    DamagedFileReport report;
 };
 
 InstalledReport& installed()
@@ -33,40 +33,40 @@ std::string localTimestamp()
 
 } // namespace
 
-void setHiveDamageReport(HiveDamageReport report)
+void setDamagedFileReport(DamagedFileReport report)
 {
     InstalledReport& target = installed();
     const std::lock_guard lock(target.mutex);
     target.report = std::move(report);
 }
 
-std::filesystem::path setAsideDamagedHive(const std::filesystem::path& hiveFile)
+std::filesystem::path setAsideDamagedFile(const std::filesystem::path& file)
 {
-    const std::string base = hiveFile.string() + ".damaged-" + localTimestamp();
+    const std::string base = file.string() + ".damaged-" + localTimestamp();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path keptAs = attempt == 0 ? base : base + "-" + std::to_string(attempt + 1);
-        // Under the hive's lock nobody else sets this hive aside, so the name stays free until the rename.
+        // With the file's other writers kept away, nobody else sets it aside, so the name stays free until the rename.
         struct stat existing {};
         if (::lstat(keptAs.c_str(), &existing) == 0)
             continue;
-        return errno == ENOENT && ::rename(hiveFile.c_str(), keptAs.c_str()) == 0 ? keptAs : std::filesystem::path();
+        return errno == ENOENT && ::rename(file.c_str(), keptAs.c_str()) == 0 ? keptAs : std::filesystem::path();
     }
     return {};
 }
 
-void reportDamagedHive(const std::filesystem::path& hiveFile, const std::filesystem::path& keptAs)
+void reportDamagedFile(const DamagedFile& damaged)
 {
-    HiveDamageReport report;
+    DamagedFileReport report;
     {
         InstalledReport& source = installed();
         const std::lock_guard lock(source.mutex);
         report = source.report;
     }
     if (report)
-        report(hiveFile, keptAs);
+        report(damaged);
     else
-        std::cerr << "Quenmar: the registry file " << hiveFile.string() << " could not be read; it was kept as "
-                  << keptAs.string() << " and a new one was started.\n";
+        std::cerr << "Quenmar: the file " << damaged.file.string() << " could not be read whole; it was kept as "
+                  << damaged.keptAs.string() << ".\n";
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
-#include "engine/transferwatch.h"
+#include "platform/net/transferwatch.h"
 
-namespace engine {
+#include <algorithm>
+
+namespace platform::net {
 
 void TransferWatch::start(Clock::time_point now, std::chrono::milliseconds timeout)
 {
@@ -10,7 +12,7 @@ void TransferWatch::start(Clock::time_point now, std::chrono::milliseconds timeo
     windowBytes_ = 0;
 }
 
-void TransferWatch::arrived(qint64 bytes, Clock::time_point now)
+void TransferWatch::arrived(std::int64_t bytes, Clock::time_point now)
 {
     if (bytes <= 0)
         return;
@@ -32,4 +34,9 @@ TransferWatch::Verdict TransferWatch::check(Clock::time_point now)
     return Verdict::Fine;
 }
 
-} // namespace engine
+TransferWatch::Clock::time_point TransferWatch::nextVerdict() const
+{
+    return std::min(lastByte_, windowStart_) + timeout_;
+}
+
+} // namespace platform::net

@@ -1,7 +1,9 @@
 #pragma once
 
 // The browser's switch for the click monitor: while the Browser Helper Objects key of the monitor's
-// class exists, the browser loads the monitor into every new window.
+// class exists, the browser loads the monitor into every new window. The download manager's
+// click-monitor box and the installer step that registers the monitor both set it. Standard
+// library only.
 
 #include "platform/comlite/inprocserver.h"
 #include "shared/clickmonitorcontract.h"
@@ -14,3 +16,7 @@ inline const std::string BrowserHelperKey
 // cap creates the key (default value empty), otherwise deletes it. True when the key is then as asked.
 bool IECapClicks(bool cap);
 bool IsClickMonitorRegistered();
+
+// The download manager's stored click-monitor switch ("ClickCapture") as its settings window's box
+// shows it: on when missing, off when it is not a switch.
+bool StoredClickCapture();
