@@ -254,21 +254,22 @@ void frmURL::cmdOK_Click()
     hide();
     const QString path = AddBackslash(lastSaveFolder()) + QString::fromStdString(name);
 
-    SettingsHolder& settings = SettingsHolder::instance();
-    settings.ensureLoaded();
+    SettingsHolder& holder = SettingsHolder::instance();
+    holder.ensureLoaded();
+    const SettingsForm& settings = holder.stored;
     const std::string u = url.toStdString();
-    const auto limitOk = IsLimitOk(u, settings.limitHTTP.toStdString(), settings.limitFTP.toStdString(),
-                                   runningQueueEntries());
+    const auto limitOk = IsLimitOk(u, settings.text(Setting::LimitHTTP).toStdString(),
+                                   settings.text(Setting::LimitFTP).toStdString(), runningQueueEntries());
     // A limit that is not a number counts as over the limit: the URL waits in the queue.
     if (!limitOk.value_or(false)) {
         AddLaterDownload(url, path);
         return;
     }
-    if (!IsServerPermitted(u, settings.monitorServer.toStdString())) {
+    if (!IsServerPermitted(u, settings.text(Setting::MonitorServer).toStdString())) {
         addRefusedRow(url, SetCaptionfromINI(QStringLiteral("13029"), QStringLiteral("You block this server")));
         return;
     }
-    if (!IsExtPermitted(u, settings.monitorTypes.toStdString()) && !SiteGrabMode) {
+    if (!IsExtPermitted(u, settings.text(Setting::MonitorTypes).toStdString()) && !SiteGrabMode) {
         addRefusedRow(url, SetCaptionfromINI(QStringLiteral("13030"), QStringLiteral("You block this Extenison")));
         return;
     }

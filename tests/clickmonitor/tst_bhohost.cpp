@@ -125,6 +125,8 @@ private slots:
         QTest::newRow("1") << "1" << true;
         QTest::newRow("False") << "False" << false;
         QTest::newRow("0") << "0" << false;
+        // As the download manager's loader and box read it.
+        QTest::newRow("no switch") << "maybe" << true;
     }
 
     void registrationFollowsTheClickMonitorBox()

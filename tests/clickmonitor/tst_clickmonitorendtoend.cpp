@@ -5,6 +5,7 @@
 #include "platform/ui/dialoganswers.h"
 #include "platform/winbus/client.h"
 #include "shared/clickmonitorswitch.h"
+#include "shared/storedsettings.h"
 #include "shared/cregister.h"
 #include "tests/clickmonitor/browserprocess.h"
 #include "tests/peers/nginxpeer.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-void storeSetting(const char* name, const QString& text)
+void storeManagerSetting(const char* name, const QString& text)
 {
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name, text.toStdString()));
+    QVERIFY(storeSetting(name, text.toStdString()));
 }
 
 void storeMonitorSetting(const char* name, const QString& text)
@@ -161,12 +162,12 @@ private slots:
         NginxPeer nginx({.documentRoot = served.path()});
         QVERIFY_PEER(nginx);
 
-        storeSetting("DownloadNowOption", "True");
-        storeSetting("DownloadPromptOption", "False");
-        storeSetting("DownloadLaterOption", "False");
-        storeSetting("SaveSameDir", "True");
-        storeSetting("TextSameDir", target.path());
-        storeSetting("PromptDone", "0");
+        storeManagerSetting("DownloadNowOption", "True");
+        storeManagerSetting("DownloadPromptOption", "False");
+        storeManagerSetting("DownloadLaterOption", "False");
+        storeManagerSetting("SaveSameDir", "True");
+        storeManagerSetting("TextSameDir", target.path());
+        storeManagerSetting("PromptDone", "0");
         // The monitor's own list: servers named localhost are left to the browser.
         storeMonitorSetting("MonitorServer", "*localhost");
 

@@ -2,7 +2,7 @@
 
 // Reading and writing the download manager's stored settings in tests.
 
-#include "shared/cregister.h"
+#include "shared/storedsettings.h"
 
 #include <QtTest>
 
@@ -10,16 +10,14 @@
 
 namespace {
 
-const std::string zq = "\\Software\\Quenmar\\Zq4.0\\";
-
 [[maybe_unused]] void store(const std::string& name, const std::string& text)
 {
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, zq, name, text));
+    QVERIFY(storeSetting(name, text));
 }
 
 [[maybe_unused]] std::string stored(const std::string& name)
 {
-    return CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, zq, name, "<missing>");
+    return storedSetting(name, "<missing>");
 }
 
 } // namespace

@@ -102,10 +102,10 @@ private slots:
         QDir().mkpath(in("Down"));
         LastSavePath = in("Down/b.exe");
         SettingsHolder& settings = SettingsHolder::instance();
-        settings.monitorTypes = DefaultMonitorTypes;
-        settings.monitorServer = DefaultMonitorServers;
-        settings.limitHTTP = "3";
-        settings.limitFTP = "3";
+        settings.stored.setText(Setting::MonitorTypes, DefaultMonitorTypes);
+        settings.stored.setText(Setting::MonitorServer, DefaultMonitorServers);
+        settings.stored.setText(Setting::LimitHTTP, "3");
+        settings.stored.setText(Setting::LimitFTP, "3");
         settings.fileTypes.clear();
     }
 
@@ -222,7 +222,7 @@ private slots:
         QFETCH(QString, limit);
         QFETCH(int, running);
         QFETCH(bool, queued);
-        SettingsHolder::instance().limitHTTP = limit;
+        SettingsHolder::instance().stored.setText(Setting::LimitHTTP, limit);
         for (int i = 0; i < running; ++i)
             addRunningRow(url("r.zip"), QString("%1%").arg(10 + i));
         addRunningRow(url("waiting.zip"), "0%");

@@ -1,7 +1,8 @@
 #include "manager/settingsholder.h"
+#include "platform/paths/paths.h"
 #include "platform/protect/protect.h"
-#include "shared/cregister.h"
 #include "shared/modsettings.h"
+#include "shared/storedsettings.h"
 #include "shared/utilities.h"
 #include "tests/support/testenvironment.h"
 
@@ -10,13 +11,9 @@
 
 namespace {
 
-const std::string settingsKey = "\\Software\\Quenmar\\Zq4.0\\";
-const QStringList destinationValues{"SaveSameDir", "TextSameDir", "SaveFileType", "SaveFileInfo", "ParentDir",
-                                    "UseServer",   "UseDate",     "UseFileExt"};
-
 void store(const QString& name, const QString& text)
 {
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, name.toStdString(), text.toStdString()));
+    QVERIFY(storeSetting(name.toStdString(), text.toStdString()));
 }
 
 QString iniPath()
@@ -59,10 +56,8 @@ class TestSettingsHolder : public QObject {
 private slots:
     void init()
     {
-        for (const char* name : {"MonitorTypes", "MonitorServer", "LimitHTTP", "LimitFTP"})
-            CRegister().REGDeleteSetting(HKEY_LOCAL_MACHINE, settingsKey, name);
-        for (const QString& name : destinationValues)
-            CRegister().REGDeleteSetting(HKEY_LOCAL_MACHINE, settingsKey, name.toStdString());
+        // The key file that seals passwords stays beside it.
+        QFile::remove(QString::fromStdString((platform::registryDir() / "LocalMachine.hive").string()));
         QFile::remove(iniPath());
         LastSavePath.clear();
     }
@@ -71,11 +66,11 @@ private slots:
     {
         SettingsHolder holder;
         holder.load();
-        QCOMPARE(holder.monitorTypes, StoredDefaultMonitorTypes);
-        QVERIFY(holder.monitorTypes.contains(".R0?;.R1?;"));
-        QCOMPARE(holder.monitorServer, StoredDefaultMonitorServers);
-        QCOMPARE(holder.limitHTTP, QString("3"));
-        QCOMPARE(holder.limitFTP, QString("3"));
+        QCOMPARE(holder.stored.text(Setting::MonitorTypes), QString(StoredDefaultMonitorTypes));
+        QVERIFY(holder.stored.text(Setting::MonitorTypes).contains(".R0?;.R1?;"));
+        QCOMPARE(holder.stored.text(Setting::MonitorServer), QString(StoredDefaultMonitorServers));
+        QCOMPARE(holder.stored.text(Setting::LimitHTTP), QString("3"));
+        QCOMPARE(holder.stored.text(Setting::LimitFTP), QString("3"));
         QCOMPARE(snapshot(), QString("LastDir,Server"));
         QVERIFY(DestSameDirPath.isEmpty());
         QVERIFY(DestParentDir.isEmpty());
@@ -89,8 +84,8 @@ private slots:
         store("LimitHTTP", "5");
         SettingsHolder holder;
         holder.load();
-        QCOMPARE(holder.monitorTypes, QString(" ")); // blanks are a stored list, not a missing one
-        QCOMPARE(holder.limitHTTP, QString("5"));
+        QCOMPARE(holder.stored.text(Setting::MonitorTypes), QString(" ")); // blanks are a stored list, not a missing one
+        QCOMPARE(holder.stored.text(Setting::LimitHTTP), QString("5"));
     }
 
     void optionGroups_data()
@@ -257,7 +252,7 @@ private slots:
                  + "\r\n");
         LoadRegSettings();
         const SettingsHolder& holder = SettingsHolder::instance();
-        QCOMPARE(holder.limitFTP, QString("7"));
+        QCOMPARE(holder.stored.text(Setting::LimitFTP), QString("7"));
         QVERIFY(DestSameDir);
         QCOMPARE(holder.logins.size(), std::size_t(1));
         QCOMPARE(holder.logins[0].password, QString("p"));

@@ -3,7 +3,7 @@
 #include "manager/frmurl.h"
 #include "manager/settingsholder.h"
 #include "platform/ui/scriptedprompts.h"
-#include "shared/cregister.h"
+#include "shared/storedsettings.h"
 #include "shared/modsettings.h"
 #include "tests/peers/nginxpeer.h"
 #include "tests/peers/testfiles.h"
@@ -16,11 +16,10 @@
 
 namespace {
 
-const std::string settingsKey = "\\Software\\Quenmar\\Zq4.0\\";
 
 void store(const char* name, const QString& text)
 {
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, name, text.toStdString()));
+    QVERIFY(storeSetting(name, text.toStdString()));
 }
 
 int completedRowOf(const frmMain& main, const QString& url)

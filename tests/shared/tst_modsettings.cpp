@@ -1,6 +1,6 @@
 #include "platform/protect/protect.h"
-#include "shared/cregister.h"
 #include "shared/modsettings.h"
+#include "shared/storedsettings.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -12,8 +12,6 @@
 #include <map>
 
 namespace {
-
-const std::string settingsKey = "\\Software\\Quenmar\\Zq4.0\\";
 
 QString registryDir()
 {
@@ -33,7 +31,7 @@ QByteArray errorLog()
 
 void store(const QString& name, const QString& text)
 {
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, name.toStdString(), text.toStdString()));
+    QVERIFY(storeSetting(name.toStdString(), text.toStdString()));
 }
 
 // Every file below the registry folder with its bytes, to show that loading writes nothing.
@@ -215,6 +213,7 @@ private slots:
         QTest::newRow("switch 0") << "ClickCapture" << "0" << QVariant(false) << false;
         QTest::newRow("switch False") << "ClickCapture" << "False" << QVariant(false) << false;
         QTest::newRow("switch false") << "ClickCapture" << "false" << QVariant(false) << false;
+        QTest::newRow("no switch takes the default") << "ClickCapture" << "maybe" << QVariant(true) << true;
         QTest::newRow("switch 1") << "UsePASV" << "1" << QVariant(true) << false;
         QTest::newRow("switch tRuE") << "UsePASV" << "tRuE" << QVariant(true) << false;
         QTest::newRow("switch -1") << "UsePASV" << "-1" << QVariant(true) << false;
