@@ -136,19 +136,21 @@ void frmSettings::connectHandlers()
     connect(chkStartWin, &QCheckBox::toggled, this, [this] { chkStartWin_Click(); });
     connect(chkIE, &QCheckBox::toggled, this, [this] { chkIE_Click(); });
 
-    const auto changed = [this] { setSettingsChanged(true); };
-    for (QCheckBox* box : {chkCloseWindow, chkFtpPASV, chkFTPProxy, chkPromptDone, chkRetry, chkStopResume})
-        connect(box, &QCheckBox::toggled, this, changed);
-    for (QRadioButton* option : {chkDownloadLater, chkDownloadNow, chkDownloadPrompt, optDate, optFileExt, optServer})
-        connect(option, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                setSettingsChanged(true);
-        });
-    for (QLineEdit* box : {txtLimitFTP, txtLimitHTTP, txtMonitorTypes, txtPass, txtProxyPort, txtProxyServer, txtRetries,
-                           txtRetryTime, txtRollback, txtTimeNoResume, txtTimeout, txtTimeResume, txtUserID})
-        connect(box, &QLineEdit::textChanged, this, changed);
-    for (QLineEdit* box : txtSegment)
-        connect(box, &QLineEdit::textChanged, this, changed);
+    // Every field of the settings table that tracks its edits; an option counts when it is chosen.
+    for (const SettingRow& row : SettingsTable()) {
+        if (!row.field.tracksChanges)
+            continue;
+        QWidget* control = fieldControl(row);
+        if (auto* option = qobject_cast<QRadioButton*>(control))
+            connect(option, &QRadioButton::toggled, this, [this](bool on) {
+                if (on)
+                    setSettingsChanged(true);
+            });
+        else if (auto* box = qobject_cast<QCheckBox*>(control))
+            connect(box, &QCheckBox::toggled, this, [this] { setSettingsChanged(true); });
+        else if (auto* text = qobject_cast<QLineEdit*>(control))
+            connect(text, &QLineEdit::textChanged, this, [this] { setSettingsChanged(true); });
+    }
 
     connect(cmdMonitorServerReset, &QPushButton::clicked, this, [this] { cmdMonitorServerReset_Click(); });
     connect(cmdMonitorTypesReset, &QPushButton::clicked, this, [this] { cmdMonitorTypesReset_Click(); });

@@ -25,7 +25,7 @@
     GLOBAL(DownloadLaterOption,   bool,    Switch,          "0",                 sameAsLoader, option(NewDownload, "chkDownloadLater")) \
     GLOBAL(DownloadPromptOption,  bool,    Switch,          "-1",                sameAsLoader, option(NewDownload, "chkDownloadPrompt")) \
     VALUE(MonitorTypes,                                                          StoredDefaultMonitorTypes,   text("txtMonitorTypes")) \
-    VALUE(MonitorServer,                                                         StoredDefaultMonitorServers, text("txtMonitorServer")) \
+    VALUE(MonitorServer,                                                         StoredDefaultMonitorServers, text("txtMonitorServer", untracked)) \
     GLOBAL(Timeout,               qint16,  Number,          "60",                sameAsLoader, whole("txtTimeout", "Timeout Connection Attempt After", max16)) \
     GLOBAL(StopResume,            bool,    Switch,          "1",                 sameAsLoader, check("chkStopResume", refreshed)) \
     GLOBAL(TimeResume,            qint16,  Number,          "300",               sameAsLoader, scaled("txtTimeResume", "minutes if server can resume", minutes, 5, max16)) \
@@ -49,11 +49,11 @@
     /* the window's "Save To" choice stays as it was while its values are missing */ \
     GLOBAL(SaveSameDir,           bool,    Switch,          "0",                 keepsChoice,  option(SaveTo, "optSameDir")) \
     /* the window leaves the folder empty; the loader names the program folder */ \
-    GLOBAL(TextSameDir,           QString, Text,            programFolder,       "",           text("txtSameDir")) \
+    GLOBAL(TextSameDir,           QString, Text,            programFolder,       "",           text("txtSameDir", untracked)) \
     VALUE(SaveLastDir,                                                           "",           lastDir("lblLastDir")) \
     GLOBAL(SaveFileType,          bool,    Switch,          "0",                 keepsChoice,  option(SaveTo, "optFileType")) \
     GLOBAL(SaveFileInfo,          bool,    Switch,          "0",                 keepsChoice,  option(SaveTo, "optFileInfo")) \
-    GLOBAL(ParentDir,             QString, Text,            "",                  sameAsLoader, text("txtParentDir")) \
+    GLOBAL(ParentDir,             QString, Text,            "",                  sameAsLoader, text("txtParentDir", untracked)) \
     GLOBAL(UseServer,             bool,    Switch,          "0",                 keepsChoice,  option(SubFolder, "optServer")) \
     GLOBAL(UseDate,               bool,    Switch,          "0",                 keepsChoice,  option(SubFolder, "optDate")) \
     GLOBAL(UseFileExt,            bool,    Switch,          "0",                 keepsChoice,  option(SubFolder, "optFileExt")) \
@@ -65,7 +65,7 @@
     GLOBAL(UserID,                QString, Text,            "",                  sameAsLoader, text("txtUserID", refreshed)) \
     GLOBAL(UserPass,              QString, Password,        "",                  sameAsLoader, password("txtPass")) \
     GLOBAL(LoginProxy,            bool,    Switch,          "0",                 sameAsLoader, check("chkLogProx", refreshed)) \
-    GLOBAL(UsePass,               bool,    Switch,          "0",                 sameAsLoader, check("chkPass", refreshed)) \
+    GLOBAL(UsePass,               bool,    Switch,          "0",                 sameAsLoader, check("chkPass", refreshed | untracked)) \
     /* the completion keeps these; the window shows them */ \
     GLOBAL(Downloads,             qint32,  Number,          "0",                 sameAsLoader, count("lblDownloads")) \
     GLOBAL(AllBytes,              qint64,  Number,          "0",                 sameAsLoader, byteCount("lblBytes")) \
@@ -138,6 +138,8 @@ struct SettingField {
     const char* control = nullptr;
     // The window's load reads the global itself, with the window's default, and shows it.
     bool refreshesGlobal = false;
+    // Editing the control marks the window changed.
+    bool tracksChanges = true;
     OptionGroup group = OptionGroup::None;
     double unit = 1;             // stored units per shown unit
     int places = -1;             // decimal places a scaled number is shown with; -1 as it comes
@@ -167,7 +169,11 @@ inline constexpr SettingDefault sameAsLoader{SettingDefault::Kind::SameAsLoader}
 inline constexpr SettingDefault programFolder{SettingDefault::Kind::ProgramFolder};
 inline constexpr SettingDefault keepsChoice{SettingDefault::Kind::KeepsChoice};
 
-enum Shows { storedValue, refreshed };
+// Ways of a field besides its kind, combined with |.
+enum FieldWays : unsigned {
+    refreshed = 1, // the window shows the global, read with the window's default, not the stored text
+    untracked = 2, // editing it does not mark the window changed
+};
 using enum OptionGroup;
 
 inline constexpr double minutes = 60;
@@ -181,9 +187,10 @@ inline constexpr double segmentMaximum = max32 * MB;
 
 inline constexpr SettingField noField{};
 
-constexpr SettingField check(const char* control, Shows shows = storedValue)
+constexpr SettingField check(const char* control, unsigned ways = 0)
 {
-    return {.kind = FieldKind::Check, .control = control, .refreshesGlobal = shows == refreshed};
+    return {.kind = FieldKind::Check, .control = control, .refreshesGlobal = (ways & refreshed) != 0,
+            .tracksChanges = (ways & untracked) == 0};
 }
 
 constexpr SettingField option(OptionGroup group, const char* control)
@@ -191,15 +198,16 @@ constexpr SettingField option(OptionGroup group, const char* control)
     return {.kind = FieldKind::Option, .control = control, .group = group};
 }
 
-constexpr SettingField text(const char* control, Shows shows = storedValue)
+constexpr SettingField text(const char* control, unsigned ways = 0)
 {
-    return {.kind = FieldKind::Text, .control = control, .refreshesGlobal = shows == refreshed};
+    return {.kind = FieldKind::Text, .control = control, .refreshesGlobal = (ways & refreshed) != 0,
+            .tracksChanges = (ways & untracked) == 0};
 }
 
-constexpr SettingField whole(const char* control, const char* caption, double maximum, Shows shows = storedValue)
+constexpr SettingField whole(const char* control, const char* caption, double maximum, unsigned ways = 0)
 {
-    return {.kind = FieldKind::Whole, .control = control, .refreshesGlobal = shows == refreshed, .maximum = maximum,
-            .caption = caption};
+    return {.kind = FieldKind::Whole, .control = control, .refreshesGlobal = (ways & refreshed) != 0,
+            .tracksChanges = (ways & untracked) == 0, .maximum = maximum, .caption = caption};
 }
 
 constexpr SettingField scaled(const char* control, const char* caption, double unit, int places, double maximum)
@@ -213,19 +221,20 @@ constexpr SettingField password(const char* control)
     return {.kind = FieldKind::Password, .control = control, .refreshesGlobal = true};
 }
 
+// Labels: nothing to edit.
 constexpr SettingField lastDir(const char* control)
 {
-    return {.kind = FieldKind::LastDir, .control = control};
+    return {.kind = FieldKind::LastDir, .control = control, .tracksChanges = false};
 }
 
 constexpr SettingField count(const char* control)
 {
-    return {.kind = FieldKind::Count, .control = control, .refreshesGlobal = true};
+    return {.kind = FieldKind::Count, .control = control, .refreshesGlobal = true, .tracksChanges = false};
 }
 
 constexpr SettingField byteCount(const char* control)
 {
-    return {.kind = FieldKind::ByteCount, .control = control, .refreshesGlobal = true};
+    return {.kind = FieldKind::ByteCount, .control = control, .refreshesGlobal = true, .tracksChanges = false};
 }
 
 } // namespace settingstable
