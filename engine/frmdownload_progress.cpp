@@ -51,7 +51,7 @@ void frmDownload::Update(int Index)
         if (Tray1.IsVisible())
             Tray1.Show(true);
         lblPer->setText(QStringLiteral("%1%").arg(*percent));
-        setRowCell(2, QStringLiteral("%1%").arg(ProgressBar1->value()));
+        setRowCell(engine::Column::Percent, QStringLiteral("%1%").arg(ProgressBar1->value()));
     }
     if (Index < 0 || Index >= engine::maxSegments)
         return;
@@ -72,7 +72,7 @@ void frmDownload::tmrUpdate_Timer()
         lblRecievedSize->setText(FormatSize(double(received)));
         dl.dblElapsed += progressTickSeconds;
         lblElapsedTime->setText(FormatTime(std::floor(dl.dblElapsed)));
-        setRowCell(4, lblRecievedSize->text());
+        setRowCell(engine::Column::Received, lblRecievedSize->text());
         RefreshAll(this);
         return;
     }
@@ -134,8 +134,8 @@ void frmDownload::CompleteDownload()
     lblTransferRate->setText(QStringLiteral("0 Bytes/Second"));
     lblTimeRemaining->setText(FormatTime(0));
     lblStatus->setText(SetCaptionfromINI(QStringLiteral("11046"), QStringLiteral("Transfer Completed...")));
-    setRowCell(4, lblRecievedSize->text());
-    setRowCell(5, SetCaptionfromINI(QStringLiteral("11052"), QStringLiteral("Download Success")));
+    setRowCell(engine::Column::Received, lblRecievedSize->text());
+    setRowCell(engine::Column::Status, SetCaptionfromINI(QStringLiteral("11052"), QStringLiteral("Download Success")));
     tmrUpdate.stop();
 
     if (lstItem) {

@@ -6,10 +6,19 @@
 
 namespace {
 
+using engine::Column;
+
 // Percent, size, received and status are centred; the rest is left-aligned.
 Qt::Alignment columnAlignment(int column)
 {
-    return (column >= 2 && column <= 5 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+    const bool centred = column >= int(Column::Percent) && column <= int(Column::Status);
+    return (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+// The row's text in a model column; the icon column has none.
+QString modelText(const DownloadListRow& row, int column)
+{
+    return column >= int(Column::SavePath) && column < DownloadList::ColumnCount ? row.cell(Column(column)) : QString();
 }
 
 } // namespace
@@ -28,17 +37,17 @@ int DownloadListRow::queuePosition() const
     return list_->indexOf(this) + 1;
 }
 
-QString DownloadListRow::cell(int column) const
+QString DownloadListRow::cell(engine::Column column) const
 {
-    return column >= 1 && column <= int(cells_.size()) ? cells_[std::size_t(column - 1)] : QString();
+    return cells_.at(std::size_t(column) - 1);
 }
 
-void DownloadListRow::setCell(int column, const QString& text)
+void DownloadListRow::setCell(engine::Column column, const QString& text)
 {
-    if (!list_ || column < 1 || column > int(cells_.size()))
+    if (!list_)
         return;
-    cells_[std::size_t(column - 1)] = text;
-    list_->rowChanged(*this, column, column);
+    cells_.at(std::size_t(column) - 1) = text;
+    list_->rowChanged(*this, int(column), int(column));
 }
 
 void DownloadListRow::setIcon(int icon)
@@ -123,7 +132,7 @@ void DownloadList::sort(int column, Qt::SortOrder order)
         rowsBefore.push_back(rows_[std::size_t(index.row())].get());
 
     std::stable_sort(rows_.begin(), rows_.end(), [column, order](const auto& a, const auto& b) {
-        const int compared = a->cell(column).compare(b->cell(column), Qt::CaseInsensitive);
+        const int compared = modelText(*a, column).compare(modelText(*b, column), Qt::CaseInsensitive);
         return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
     });
 
@@ -152,12 +161,10 @@ QVariant DownloadList::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        if (index.column() == 0)
-            return {};
         // The row keeps the whole URL for re-download; the list never shows its password.
-        if (index.column() == UrlColumn)
-            return displayUrl(row.cell(UrlColumn));
-        return row.cell(index.column());
+        if (index.column() == int(Column::Url))
+            return displayUrl(row.cell(Column::Url));
+        return modelText(row, index.column());
     case Qt::DecorationRole:
         return index.column() == 0 && icons_ ? QVariant(icons_(row.icon())) : QVariant();
     case Qt::TextAlignmentRole:

@@ -23,19 +23,19 @@ public:
 
     bool isAlive() const override { return list_ != nullptr; }
     int queuePosition() const override;
-    QString cell(int column) const override;
-    void setCell(int column, const QString& text) override;
+    QString cell(engine::Column column) const override;
+    void setCell(engine::Column column, const QString& text) override;
     void setIcon(int icon) override;
 
     int icon() const { return icon_; }
-    // Sub-items 1 to 7.
+    // The cells from Column::SavePath on.
     QStringList cells() const;
 
 private:
     friend class DownloadList;
     DownloadList* list_;
     int icon_;
-    std::array<QString, 7> cells_;
+    std::array<QString, engine::ColumnCount - 1> cells_;
 };
 
 using DownloadListRowHandle = std::shared_ptr<DownloadListRow>;
@@ -43,10 +43,8 @@ using DownloadListRowHandle = std::shared_ptr<DownloadListRow>;
 class DownloadList : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // Column 0 holds the icon; columns 1 to 7 the sub-items.
-    static constexpr int ColumnCount = 8;
-    static constexpr int UrlColumn = 6;
-    static constexpr int DateColumn = 7;
+    // Model column 0 holds the icon; the others are the cells, by the number of their engine::Column.
+    static constexpr int ColumnCount = engine::ColumnCount;
 
     // The queue list's rows report their 1-based position; the completed list's report 0.
     enum class Kind { Queue, Completed };
@@ -60,14 +58,14 @@ public:
     DownloadListRowHandle row(int index) const;
     // -1 when the row is not in this list.
     int indexOf(const engine::DownloadRow* row) const;
-    // cells are sub-items 1.. in order; missing ones stay empty, extra ones are dropped.
+    // cells from Column::SavePath on; missing ones stay empty, extra ones are dropped.
     DownloadListRowHandle addRow(int icon, const QStringList& cells);
     void removeRowAt(int index);
     void removeRowsAt(std::vector<int> indexes);
     void clear();
 
-    // Sorts the rows by the column's text, without regard to letter case; column 0 sorts by the
-    // row's own text, which is always empty. Equal rows keep their order.
+    // Sorts the rows by the model column's text, without regard to letter case; column 0 sorts by
+    // the row's own text, which is always empty. Equal rows keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     int rowCount(const QModelIndex& parent = {}) const override;

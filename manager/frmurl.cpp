@@ -55,9 +55,9 @@ std::vector<QueueEntry> runningQueueEntries()
         const engine::RowHandle row = front.queueRow(position);
         if (!row)
             continue;
-        const QString percent = row->cell(2);
+        const QString percent = row->cell(engine::Column::Percent);
         if (countsAgainstLimit(std::u16string_view(reinterpret_cast<const char16_t*>(percent.utf16()), percent.size())))
-            entries.push_back({percent.toStdString(), row->cell(6).toStdString()});
+            entries.push_back({percent.toStdString(), row->cell(engine::Column::Url).toStdString()});
     }
     return entries;
 }
@@ -67,7 +67,7 @@ std::vector<QueueEntry> runningQueueEntries()
 void addRefusedRow(const QString& url, const QString& reason)
 {
     if (const engine::RowHandle row = AddLaterDownload(url, reason))
-        row->setCell(2, QStringLiteral("0 %"));
+        row->setCell(engine::Column::Percent, QStringLiteral("0 %"));
 }
 
 void showPrompt(const QString& url)
@@ -221,9 +221,10 @@ void frmURL::txtURL_KeyDown()
 void frmURL::DownLoadURL(const QString& URL)
 {
     hide();
+    // The box shows it as it would a typed one, for the window's next showing.
     clearText();
     txtURL->setEditText(URL);
-    cmdOK_Click();
+    takeURL(URL);
 }
 
 QString frmURL::enteredURL() const
@@ -236,8 +237,11 @@ QString frmURL::enteredURL() const
 
 void frmURL::cmdOK_Click()
 {
-    // A nested run (a hand-over while a prompt of this run is open) changes the box, not this run's URL.
-    const QString url = enteredURL();
+    takeURL(enteredURL());
+}
+
+void frmURL::takeURL(const QString& url)
+{
     if (!IsHttpOrFtpUrl(url.toStdString()) || hasControlCharacter(url)) {
         platform::ui::messageBox(SetCaptionfromINI(QStringLiteral("11041"), QStringLiteral("Invalid URL")), Buttons::Ok,
                                  Icon::Warning);

@@ -158,7 +158,7 @@ void tst_DownloadStarters::scheduleChoiceAnswersExistingFile()
     QCOMPARE(window.isLoaded(), action != -2);
     QCOMPARE(QFile::exists(target), action != 0);
     QCOMPARE(front_->queueRowCount(), 1);
-    QCOMPARE(front_->fakeQueueRow(1)->cell(5), QStringLiteral("Not Downloaded"));
+    QCOMPARE(front_->fakeQueueRow(1)->cell(engine::Column::Status), QStringLiteral("Not Downloaded"));
 }
 
 void tst_DownloadStarters::existQuestionAnswers_data()
@@ -369,7 +369,7 @@ void tst_DownloadStarters::unloadStopsEveryWindow()
         QVERIFY(!DownloadForms(i).isLoaded());
         QVERIFY(!DownloadForms(i).isVisible());
         QVERIFY(!DownloadForms(i).isDownloadRunning());
-        QCOMPARE(front_->fakeQueueRow(i + 1)->cell(4), QStringLiteral("0 Bytes"));   // the stop routine ran
+        QCOMPARE(front_->fakeQueueRow(i + 1)->cell(engine::Column::Received), QStringLiteral("0 Bytes"));   // the stop routine ran
     }
     QCOMPARE(&DownloadForms(0), first);   // the pool keeps its windows
 }

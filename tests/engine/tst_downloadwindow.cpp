@@ -250,7 +250,7 @@ void tst_DownloadWindow::ftpResumeStartsAtFileEnd()
     const QString target = dir_->filePath("a.zip");
     writeFile(target, length);
     frmDownload& window = prepare(server_->url("ftp", "a.zip"), target);
-    front_->fakeQueueRow(1)->setCell(1, QString());
+    front_->fakeQueueRow(1)->setCell(engine::Column::SavePath, QString());
 
     window.setExistAction(-1);
     window.StartDownload();
@@ -258,7 +258,7 @@ void tst_DownloadWindow::ftpResumeStartsAtFileEnd()
     QCOMPARE(window.dl.lngSegPos[0], start + 1);
     QVERIFY(window.dl.blnKeepPositions);
     QCOMPARE(QFileInfo(target).size(), length);
-    QCOMPARE(front_->fakeQueueRow(1)->cell(1), target);
+    QCOMPARE(front_->fakeQueueRow(1)->cell(engine::Column::SavePath), target);
 }
 
 void tst_DownloadWindow::stopThenClose()
@@ -274,8 +274,8 @@ void tst_DownloadWindow::stopThenClose()
     window.cmdStop->click();
     QCOMPARE(front_->movieVariables.value("_root.Connected"), QStringLiteral("0"));
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Transfer Stopped"));
-    QCOMPARE(front_->fakeQueueRow(1)->cell(5), QStringLiteral("Paused/Stopped"));
-    QCOMPARE(front_->fakeQueueRow(1)->cell(4), QStringLiteral("250 Bytes"));
+    QCOMPARE(front_->fakeQueueRow(1)->cell(engine::Column::Status), QStringLiteral("Paused/Stopped"));
+    QCOMPARE(front_->fakeQueueRow(1)->cell(engine::Column::Received), QStringLiteral("250 Bytes"));
     QCOMPARE(window.intRecievedBytes, qint64(250));
     QCOMPARE(window.intTransferRate, 0.0);
     QVERIFY(!window.dl.intFileNum[0]);
@@ -289,7 +289,7 @@ void tst_DownloadWindow::stopThenClose()
     window.cmdStop->click();
     QVERIFY(!window.isLoaded());
     QVERIFY(!window.isVisible());
-    QCOMPARE(front_->fakeQueueRow(1)->cell(5), QStringLiteral("Paused/Stopped"));
+    QCOMPARE(front_->fakeQueueRow(1)->cell(engine::Column::Status), QStringLiteral("Paused/Stopped"));
 }
 
 void tst_DownloadWindow::segmentedStopAsksFirst()

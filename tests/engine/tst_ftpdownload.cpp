@@ -177,7 +177,7 @@ void tst_FtpDownload::downloadsWhole()
             QCOMPARE(restSeen[i], restarts[i]);
     QCOMPARE(server.commands.filter("RETR").size(), restarts.size());
     QCOMPARE(server.commands.filter("RETR").first(), QStringLiteral("RETR pub/f.bin"));
-    QCOMPARE(h_->front.completed.front()->cell(5), QStringLiteral("Download Success"));
+    QCOMPARE(h_->front.completed.front()->cell(engine::Column::Status), QStringLiteral("Download Success"));
     QCOMPARE(server.foreignConnectionsRefused, script.foreignActiveConnectionFirst ? 1 : 0);
 }
 
@@ -235,7 +235,7 @@ void tst_FtpDownload::statusTexts()
 
     QTRY_COMPARE_WITH_TIMEOUT(window.lblResume->text(), resumeLabel, transferTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), status, transferTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(5), row, transferTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(engine::Column::Status), row, transferTimeout);
     QCOMPARE(window.cmdStop->text() == window.strCapClose, stopCloses);
     QVERIFY(!h_->completed());
     if (resume)
@@ -275,7 +275,7 @@ void tst_FtpDownload::countdownRunsFromTheConnect()
     QTRY_COMPARE_WITH_TIMEOUT(server.sessionCount(), 3, transferTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!window.tmrTimeOut.isActive(), transferTimeout);
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Connection has timed out."));
-    QCOMPARE(h_->row().cell(5), QStringLiteral("Connection has timed out."));
+    QCOMPARE(h_->row().cell(engine::Column::Status), QStringLiteral("Connection has timed out."));
     QCOMPARE(server.sessionCount(), 3);
 }
 
@@ -295,7 +295,7 @@ void tst_FtpDownload::refusedConnectionToldOnce()
         prompts_->answer(Answer::Ok);
         frmDownload& window = h_->start(url, h_->path("f.bin"));
         QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, transferTimeout);
-        QCOMPARE(h_->row().cell(5), refused);
+        QCOMPARE(h_->row().cell(engine::Column::Status), refused);
         QVERIFY(!window.isDownloadRunning());
         QVERIFY(!window.tmrTimeOut.isActive());
         QCOMPARE(prompts_->asked().size(), std::size_t(1));
@@ -312,7 +312,7 @@ void tst_FtpDownload::refusedConnectionToldOnce()
     QTRY_VERIFY_WITH_TIMEOUT(window.tmrTimeOut.isActive(), transferTimeout);
     server.refuseNewConnections();
     prompts_->answer(Answer::Ok);
-    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(5), refused, transferTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(engine::Column::Status), refused, transferTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, 4 * transferTimeout);
     QVERIFY(!window.tmrTimeOut.isActive());
     QCOMPARE(prompts_->asked().size(), std::size_t(2));
@@ -355,7 +355,7 @@ void tst_FtpDownload::claimedSizeNeverReachedFails()
     FakeFtpServer server(script);
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
     QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, 4 * transferTimeout);
-    QCOMPARE(h_->row().cell(5), QStringLiteral("The server ended the transfer before the whole file came"));
+    QCOMPARE(h_->row().cell(engine::Column::Status), QStringLiteral("The server ended the transfer before the whole file came"));
     // The first login, the one that resumes with the rest, and one for each retry.
     QCOMPARE(server.commands.filter("RETR").size(), 2 + Retries);
     QVERIFY(!h_->completed());
@@ -411,8 +411,8 @@ void tst_FtpDownload::passwordNeverShown()
         QVERIFY2(!box->text().contains("s3cret"), qPrintable(box->objectName()));
     for (const QLabel* label : window.findChildren<QLabel*>())
         QVERIFY2(!label->text().contains("s3cret"), qPrintable(label->objectName()));
-    for (int column = 1; column <= 5; ++column)
-        QVERIFY(!h_->front.completed.front()->cell(column).contains("s3cret"));
+    for (int column = int(engine::Column::SavePath); column <= int(engine::Column::Status); ++column)
+        QVERIFY(!h_->front.completed.front()->cell(engine::Column(column)).contains("s3cret"));
 }
 
 void tst_FtpDownload::progressWhileSizeUnknown_data()
@@ -443,8 +443,8 @@ void tst_FtpDownload::progressWhileSizeUnknown()
     QCOMPARE(window.lblPer->text(), QStringLiteral("100%"));
     QVERIFY2(window.windowTitle().endsWith(QStringLiteral(" [100%]")), qPrintable(window.windowTitle()));
     QCOMPARE(window.PVProgressBar[0]->value(), 100);
-    QCOMPARE(h_->front.completed.front()->cell(2), QStringLiteral("100%"));
-    QCOMPARE(h_->front.completed.front()->cell(3), FormatSize(double(fileSize)));
+    QCOMPARE(h_->front.completed.front()->cell(engine::Column::Percent), QStringLiteral("100%"));
+    QCOMPARE(h_->front.completed.front()->cell(engine::Column::Size), FormatSize(double(fileSize)));
 }
 
 void tst_FtpDownload::firstRateAfterResumeCountsOnlyNewBytes()

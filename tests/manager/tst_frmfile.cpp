@@ -56,9 +56,9 @@ private slots:
         prompt().cmdBeginDown->click();
         QVERIFY(!prompt().isLoaded());
         QCOMPARE(front_->queue.size(), std::size_t(1));
-        QCOMPARE(front_->queue[0]->cell(1), target("setup.exe"));
-        QCOMPARE(front_->queue[0]->cell(6), url("setup.exe"));
-        QVERIFY(front_->queue[0]->cell(5) != "Not Downloaded");
+        QCOMPARE(front_->queue[0]->cell(engine::Column::SavePath), target("setup.exe"));
+        QCOMPARE(front_->queue[0]->cell(engine::Column::Url), url("setup.exe"));
+        QVERIFY(front_->queue[0]->cell(engine::Column::Status) != "Not Downloaded");
     }
 
     // After one URL went to the queue with a click on "Download Later", Enter in the next prompt
@@ -78,8 +78,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!prompt().isLoaded());
         QCOMPARE(front_->queue.size(), std::size_t(2));
-        QCOMPARE(front_->queue[1]->cell(1), target("b.zip"));
-        QVERIFY(front_->queue[1]->cell(5) != "Not Downloaded");
+        QCOMPARE(front_->queue[1]->cell(engine::Column::SavePath), target("b.zip"));
+        QVERIFY(front_->queue[1]->cell(engine::Column::Status) != "Not Downloaded");
     }
 
     void laterQueuesTheChosenPath()
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(prompt().txtURL->text(), url("second.zip"));
         prompt().cmdDownLater->click();
         QCOMPARE(front_->queue.size(), std::size_t(2));
-        QCOMPARE(front_->queue[1]->cell(1), target("second.zip"));
+        QCOMPARE(front_->queue[1]->cell(engine::Column::SavePath), target("second.zip"));
     }
 };
 

@@ -102,7 +102,7 @@ QStringList cells(const QString& name, const QString& percent = "0%")
     return {"/tmp/" + name, percent, "N/A", "N/A", "Not Downloaded", "http://127.0.0.1/" + name};
 }
 
-QStringList columnOf(const DownloadList& list, int column)
+QStringList columnOf(const DownloadList& list, engine::Column column)
 {
     QStringList texts;
     for (int i = 0; i < list.count(); ++i)
@@ -251,8 +251,8 @@ void MainWindowTest::startsWithAllItsParts()
     QCOMPARE(window->lstMain->model()->headerData(4, Qt::Horizontal).toString(), QString("Recieved"));
     QCOMPARE(window->lstMain->rows().row(0)->icon(), 1);
     QCOMPARE(window->lstComplete->rows().row(0)->icon(), 4);
-    QCOMPARE(window->lstMain->rows().row(0)->cell(2), QString("45%"));
-    QCOMPARE(window->lstMain->rows().row(0)->cell(7), QString("1/2/24"));
+    QCOMPARE(window->lstMain->rows().row(0)->cell(engine::Column::Percent), QString("45%"));
+    QCOMPARE(window->lstMain->rows().row(0)->cell(engine::Column::Date), QString("1/2/24"));
     QVERIFY(!window->lstMain->geometry().intersects(window->lstComplete->geometry()));
 }
 
@@ -325,8 +325,8 @@ void MainWindowTest::damagedHistoryIsKeptAsideWithWhatCanBeRead()
     prompts.answer(Answer::Ok);
 
     auto window = loadedWindow();
-    QCOMPARE(columnOf(window->lstMain->rows(), 1), queue);
-    QCOMPARE(columnOf(window->lstComplete->rows(), 1), completed);
+    QCOMPARE(columnOf(window->lstMain->rows(), engine::Column::SavePath), queue);
+    QCOMPARE(columnOf(window->lstComplete->rows(), engine::Column::SavePath), completed);
     const QStringList kept = data.entryList({"History.ini.damaged-*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
     QCOMPARE(kept.size(), 1);
     const QString keptPath = data.filePath(kept[0]);
@@ -468,12 +468,12 @@ void MainWindowTest::listsAreSavedSoonAfterTheyChange()
     download.setPhase(engine::DownloadPhase::Transferring, "Downloading");
     int percent = 12;
     QTimer progress;
-    connect(&progress, &QTimer::timeout, this, [&] { row->setCell(2, QString("%1%").arg(++percent)); });
+    connect(&progress, &QTimer::timeout, this, [&] { row->setCell(engine::Column::Percent, QString("%1%").arg(++percent)); });
     progress.start(100);
     QTRY_VERIFY_WITH_TIMEOUT(savedQueueCell(2) != "12%", 10000);
     progress.stop();
     QCOMPARE(savedQueueCell(5), QString("Paused/Stopped"));
-    QCOMPARE(row->cell(5), QString("Downloading"));
+    QCOMPARE(row->cell(engine::Column::Status), QString("Downloading"));
 
     window->lstComplete->rows().addRow(4, cells("b.zip", "100%"));
     QTRY_COMPARE_WITH_TIMEOUT(savedHistory().completed.size(), std::size_t(1), 10000);
@@ -788,13 +788,13 @@ void MainWindowTest::headerClickSortsAsTextAndFlips()
     QHeaderView* header = window->lstMain->header();
 
     emit header->sectionClicked(2);
-    QCOMPARE(columnOf(window->lstMain->rows(), 2), QStringList({"100%", "45%", "9%"}));
+    QCOMPARE(columnOf(window->lstMain->rows(), engine::Column::Percent), QStringList({"100%", "45%", "9%"}));
     QCOMPARE(nine->queuePosition(), 3);
     emit header->sectionClicked(2);
-    QCOMPARE(columnOf(window->lstMain->rows(), 2), QStringList({"9%", "45%", "100%"}));
+    QCOMPARE(columnOf(window->lstMain->rows(), engine::Column::Percent), QStringList({"9%", "45%", "100%"}));
     // The order flips whichever column is clicked.
     emit header->sectionClicked(1);
-    QCOMPARE(columnOf(window->lstMain->rows(), 2), QStringList({"100%", "45%", "9%"}));
+    QCOMPARE(columnOf(window->lstMain->rows(), engine::Column::Percent), QStringList({"100%", "45%", "9%"}));
 }
 
 void MainWindowTest::removingRowsLeavesDownloadsHarmless()
@@ -812,14 +812,14 @@ void MainWindowTest::removingRowsLeavesDownloadsHarmless()
     QCOMPARE(running->queuePosition(), 0);
 
     // The download's later writes go nowhere.
-    running->setCell(2, "50%");
+    running->setCell(engine::Column::Percent, "50%");
     running->setIcon(4);
     window->moveToCompleted(running);
-    QCOMPARE(columnOf(window->lstMain->rows(), 2), QStringList({"0%", "0%"}));
+    QCOMPARE(columnOf(window->lstMain->rows(), engine::Column::Percent), QStringList({"0%", "0%"}));
     QCOMPARE(window->lstComplete->rows().count(), 0);
     QCOMPARE(last->queuePosition(), 2);
-    last->setCell(2, "7%");
-    QCOMPARE(window->queueRow(2)->cell(2), QString("7%"));
+    last->setCell(engine::Column::Percent, "7%");
+    QCOMPARE(window->queueRow(2)->cell(engine::Column::Percent), QString("7%"));
     QVERIFY(first->isAlive());
 }
 
@@ -840,7 +840,7 @@ void MainWindowTest::listMenus()
     window->lstComplete->selectionModel()->select(window->lstComplete->model()->index(0, 0),
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     window->mnuComRemoveSelection->trigger();
-    QCOMPARE(columnOf(window->lstComplete->rows(), 1), QStringList({"/tmp/c1", "/tmp/c2"}));
+    QCOMPARE(columnOf(window->lstComplete->rows(), engine::Column::SavePath), QStringList({"/tmp/c1", "/tmp/c2"}));
     window->mnuComRemoveAll->trigger();
     QCOMPARE(window->lstComplete->rows().count(), 0);
     QVERIFY(!window->lstComplete->acceptDrops());
@@ -851,8 +851,8 @@ void MainWindowTest::completedDownloadMovesToTheCompletedList()
     auto window = loadedWindow();
     window->addQueueRow(1, cells("a.zip"));
     const engine::RowHandle row = window->addQueueRow(1, cells("b.zip"));
-    row->setCell(7, "old date");
-    row->setCell(2, "100%");
+    row->setCell(engine::Column::Date, "old date");
+    row->setCell(engine::Column::Percent, "100%");
     window->moveToCompleted(row);
 
     QVERIFY(!row->isAlive());
@@ -861,7 +861,7 @@ void MainWindowTest::completedDownloadMovesToTheCompletedList()
     QCOMPARE(done->icon(), 4);
     QCOMPARE(done->cells().mid(0, 6), QStringList({"/tmp/b.zip", "100%", "N/A", "N/A", "Not Downloaded",
                                                    "http://127.0.0.1/b.zip"}));
-    QCOMPARE(done->cell(7), QString());
+    QCOMPARE(done->cell(engine::Column::Date), QString());
     QCOMPARE(done->queuePosition(), 0);
 }
 
@@ -871,11 +871,11 @@ void MainWindowTest::listsNeverShowAPassword()
     QStringList row = cells("f.bin");
     row[5] = QStringLiteral("ftp://joe:secret@127.0.0.1/f.bin");
     window->lstMain->rows().addRow(1, row);
-    const QModelIndex url = window->lstMain->model()->index(0, DownloadList::UrlColumn);
+    const QModelIndex url = window->lstMain->model()->index(0, int(engine::Column::Url));
     QCOMPARE(url.data(Qt::DisplayRole).toString(), QString("ftp://joe:***@127.0.0.1/f.bin"));
     QVERIFY(!url.data(Qt::ToolTipRole).toString().contains("secret"));
     // Re-download still has the whole URL.
-    QCOMPARE(window->lstMain->rows().row(0)->cell(DownloadList::UrlColumn), row[5]);
+    QCOMPARE(window->lstMain->rows().row(0)->cell(engine::Column::Url), row[5]);
 }
 
 QUENMAR_TEST_MAIN(MainWindowTest)

@@ -392,6 +392,16 @@ private slots:
         QVERIFY(seen->shown);
     }
 
+    void handedOverUrlIsTakenWhole()
+    {
+        // Longer than the box holds: the intake takes the URL it is given, not the box's copy.
+        const QString text = "http://host/" + QString(40000, 'a') + ".pdf";
+        intake().DownLoadURL(text);
+        QCOMPARE(queue().count(), 1);
+        QCOMPARE(row(0)[0], QString("You block this Extenison"));
+        QVERIFY(row(0)[5] == text);
+    }
+
     void secondUrlDuringThePromptIsKept()
     {
         setOption(Option::Prompt);
@@ -535,7 +545,7 @@ private slots:
         QCOMPARE(window.txtURL->currentText(), QString("ftp://joe:***@127.0.0.1/pub/a.zip"));
         // The box moves on to the entry that took the row's place.
         main_->moveToCompleted(queue().row(0));
-        queue().row(0)->setCell(6, "http://h/renamed.zip");
+        queue().row(0)->setCell(engine::Column::Url, "http://h/renamed.zip");
         QCOMPARE(window.txtURL->currentText(), QString("ftp://joe:***@127.0.0.1/pub/a.zip"));
         window.cmdOK->click();
         QCOMPARE(queue().count(), 2);

@@ -22,7 +22,7 @@ QStringList queuedUrls(const frmMain& main)
 {
     QStringList urls;
     for (int i = 0; i < main.lstMain->rows().count(); ++i)
-        urls << main.lstMain->rows().row(i)->cell(6);
+        urls << main.lstMain->rows().row(i)->cell(engine::Column::Url);
     return urls;
 }
 
@@ -140,7 +140,7 @@ void TestReceiverWindow::txtChager_Change()
 
     QCOMPARE(queuedUrls(*main_), queued);
     if (!queued.isEmpty())
-        QCOMPARE(main_->lstMain->rows().row(0)->cell(1), QStringLiteral("You block this Extenison"));
+        QCOMPARE(main_->lstMain->rows().row(0)->cell(engine::Column::SavePath), QStringLiteral("You block this Extenison"));
     QCOMPARE(prompts.asked().empty() ? QString() : prompts.asked().front().text, message);
     if (siteGrab)
         QVERIFY(!SiteGrabMode);

@@ -26,7 +26,7 @@ int completedRowOf(const frmMain& main, const QString& url)
 {
     const DownloadList& rows = main.lstComplete->rows();
     for (int i = 0; i < rows.count(); ++i) {
-        if (rows.row(i)->cell(6) == url)
+        if (rows.row(i)->cell(engine::Column::Url) == url)
             return i;
     }
     return -1;
@@ -70,7 +70,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(completedRowOf(main, url) >= 0, 30000);
         const QString saved = QDir(target.path()).filePath(QDate::currentDate().toString("d-M-yyyy") + "/pkg.zip");
-        QCOMPARE(main.lstComplete->rows().row(completedRowOf(main, url))->cell(1), saved);
+        QCOMPARE(main.lstComplete->rows().row(completedRowOf(main, url))->cell(engine::Column::SavePath), saved);
         QCOMPARE(main.lstMain->rows().count(), 0);
         QCOMPARE(sha256OfFile(saved), sha256OfFile(served.filePath("pkg.zip")));
 
