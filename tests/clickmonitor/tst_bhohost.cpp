@@ -4,7 +4,7 @@
 #include "shared/clickmonitorcontract.h"
 #include "shared/clickmonitorswitch.h"
 #include "tests/clickmonitor/browserprocess.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>

@@ -9,6 +9,7 @@
 #include "tests/support/downloadtesthelpers.h"
 #include "tests/support/fakefrontend.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -220,7 +221,7 @@ void tst_DownloadWindow::startHandlesExistingFile()
     QFETCH(bool, fileKept);
     QFETCH(bool, loaded);
     const QString target = dir_->filePath("a.zip");
-    writeFile(target, 10);
+    QVERIFY(writeWholeFile(target, QByteArray(10, 'x')));
     QFile::setPermissions(target, QFile::ReadOwner);   // read-only is deleted all the same
     frmDownload& window = prepare(server_->url(scheme, "a.zip"), target);
     const QStringList cells = front_->fakeQueueRow(1)->cells;
@@ -248,7 +249,7 @@ void tst_DownloadWindow::ftpResumeStartsAtFileEnd()
     QFETCH(qint64, length);
     QFETCH(qint64, start);
     const QString target = dir_->filePath("a.zip");
-    writeFile(target, length);
+    QVERIFY(writeWholeFile(target, QByteArray(length, 'x')));
     frmDownload& window = prepare(server_->url("ftp", "a.zip"), target);
     front_->fakeQueueRow(1)->setCell(engine::Column::SavePath, QString());
 

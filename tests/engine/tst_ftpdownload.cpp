@@ -7,7 +7,7 @@
 #include "tests/support/fakeftpserver.h"
 #include "tests/engine/httpdownloadharness.h"
 #include "tests/peers/testfiles.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QFile>
@@ -22,7 +22,7 @@ namespace {
 constexpr int transferTimeout = 20000;
 constexpr qint64 fileSize = 300000;
 
-QByteArray fileBytes()
+QByteArray readWholeFile()
 {
     return testFileBytes(11, 0, fileSize);
 }
@@ -88,7 +88,7 @@ void tst_FtpDownload::downloadsWhole_data()
     QTest::addColumn<QStringList>("restarts");   // REST commands the server saw, in order
 
     FakeFtpScript plain;
-    plain.file = fileBytes();
+    plain.file = readWholeFile();
     const QStringList fromZero{"REST 0"};
 
     QTest::newRow("passive") << true << plain << fromZero;
@@ -190,7 +190,7 @@ void tst_FtpDownload::statusTexts_data()
     QTest::addColumn<bool>("stopCloses");
 
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
 
     FakeFtpScript refused = script;
     refused.passReply = "530 Login incorrect.\r\n";
@@ -321,7 +321,7 @@ void tst_FtpDownload::refusedConnectionToldOnce()
 void tst_FtpDownload::pauseAndResumeWithRest()
 {
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     script.chunkSize = 8 * 1024;
     script.chunkDelayMs = 10;
     FakeFtpServer server(script);
@@ -350,7 +350,7 @@ void tst_FtpDownload::claimedSizeNeverReachedFails()
     // and after `Retries` of them the download fails instead of logging in for ever.
     Retries = 2;
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     script.claimedSize = fileSize + 5000;
     FakeFtpServer server(script);
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
@@ -368,7 +368,7 @@ void tst_FtpDownload::stalledDataConnectionIsResumed()
     Timeout = 1;
     Retries = 2;
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     script.stallAfter = 100000;
     FakeFtpServer server(script);
     const QString target = h_->path("f.bin");
@@ -397,7 +397,7 @@ void tst_FtpDownload::pausedDuringLoginCanBeResumed()
 void tst_FtpDownload::passwordNeverShown()
 {
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     FakeFtpServer server(script);
     frmDownload& window = h_->start(server.url("f.bin", "bob:s3cret%21"), h_->path("f.bin"));
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
@@ -427,7 +427,7 @@ void tst_FtpDownload::progressWhileSizeUnknown()
     // Without a size there is no time left to tell; the label says so like the other unknowns.
     QFETCH(bool, sizeInOpening);
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     script.sizeInOpening = sizeInOpening;
     script.chunkSize = 8 * 1024;
     script.chunkDelayMs = 20;
@@ -450,7 +450,7 @@ void tst_FtpDownload::progressWhileSizeUnknown()
 void tst_FtpDownload::firstRateAfterResumeCountsOnlyNewBytes()
 {
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     script.chunkSize = 8 * 1024;
     script.chunkDelayMs = 20;
     FakeFtpServer server(script);
@@ -485,7 +485,7 @@ void tst_FtpDownload::resumeOfLongerLocalFileStartsOver()
     // A local file longer than the remote one is no part of it: nothing of it may stay behind.
     QFETCH(qint64, localSize);
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     FakeFtpServer server(script);
     const QString target = h_->path("f.bin");
     QVERIFY(makeTestFile(target, localSize, 12));

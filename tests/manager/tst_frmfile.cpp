@@ -7,6 +7,7 @@
 #include "tests/support/fakefrontend.h"
 #include "tests/support/saveasanswer.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,7 +142,7 @@ private slots:
 
     void asksBeforeOverwritingAnExistingFile()
     {
-        writeFile(target("exists.zip"), 3);
+        QVERIFY(writeWholeFile(target("exists.zip"), QByteArray(3, 'x')));
         auto seen = answerSaveAs(target("exists.zip"));
         frmFile::prompt(url("exists.zip"), nullptr);
         QVERIFY(seen->overwriteAsked);

@@ -19,7 +19,7 @@
 #include "shared/tray.h"
 #include "shared/utilities.h"
 #include "tests/manager/storedsettings.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/saveasanswer.h"
 #include "tests/support/testenvironment.h"
 
@@ -108,18 +108,6 @@ QStringList columnOf(const DownloadList& list, engine::Column column)
     for (int i = 0; i < list.count(); ++i)
         texts << list.row(i)->cell(column);
     return texts;
-}
-
-QMap<QString, QByteArray> filesUnder(const QString& dir)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(file.fileName(), file.readAll());
-    }
-    return files;
 }
 
 // Points the program folder somewhere else for one scope.
@@ -215,7 +203,7 @@ void MainWindowTest::startsWithAllItsParts()
 {
     writeHistory({cells("a.zip", "45%")}, {cells("b.zip", "100%")});
     const QString registry = QString::fromStdString(platform::registryDir().string());
-    const auto registryBefore = filesUnder(registry);
+    const auto registryBefore = filesBelow(registry);
 
     auto window = loadedWindow();
     window->show();
@@ -226,7 +214,7 @@ void MainWindowTest::startsWithAllItsParts()
     QVERIFY(trayLog.toolTip.contains("Brisquel"));
     QVERIFY(!window->Splash1.isShown());
     QCOMPARE(LangFile, QString("English.ini"));
-    QCOMPARE(filesUnder(registry), registryBefore);
+    QCOMPARE(filesBelow(registry), registryBefore);
 
     QCOMPARE(window->Flash->GetVariable("_root.Program"), QString("Zq"));
     QVERIFY(window->Flash->isVisible());
@@ -760,10 +748,7 @@ void MainWindowTest::launchFtpClient()
     QCOMPARE(savedHistory().queue.size(), std::size_t(1));
     QCOMPARE(trayLog.calls.last(), QString("remove"));
     // The client ran, with no arguments.
-    const auto argumentCount = [&] {
-        QFile started(marker);
-        return started.open(QIODevice::ReadOnly) ? started.readAll().trimmed() : QByteArray();
-    };
+    const auto argumentCount = [&] { return readWholeFile(marker).trimmed(); };
     QTRY_COMPARE_WITH_TIMEOUT(argumentCount(), QByteArray("0"), 10000);
 }
 

@@ -13,6 +13,7 @@
 #include "tests/manager/storedsettings.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/unreadablehive.h"
+#include "tests/support/wholefile.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -43,19 +44,6 @@ namespace {
 QString iniPath()
 {
     return QString::fromStdString(settingsIniPath().string());
-}
-
-QByteArray iniBytes()
-{
-    QFile file(iniPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeIni(const QByteArray& bytes)
-{
-    QFile file(iniPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 void click(QAbstractButton* button)
@@ -660,13 +648,13 @@ private slots:
         w.cmdFileTypeAdd_Click();
         w.cmdApply_Click();
 
-        const QList<QByteArray> lines = iniBytes().split('\n');
+        const QList<QByteArray> lines = readWholeFile(iniPath()).split('\n');
         QCOMPARE(lines.value(0), QByteArray("/srv/files/last.zip\r"));
         QCOMPARE(lines.value(1), QByteArray("zip\r"));
         QCOMPARE(lines.value(3), QByteArray("Logins:\r"));
         QCOMPARE(lines.value(4), QByteArray("127.0.0.1\r"));
         QVERIFY(platform::protect::isSealed(lines.value(6).chopped(1).toStdString()));
-        QVERIFY(!iniBytes().contains("pa ss") && !iniBytes().contains("second"));
+        QVERIFY(!readWholeFile(iniPath()).contains("pa ss") && !readWholeFile(iniPath()).contains("second"));
 
         // Sorting by the Password column never shows a password.
         w.lstLogin_ColumnClick(3);
@@ -684,8 +672,8 @@ private slots:
 
     void oldScrambledPasswordsAreRead()
     {
-        writeIni("/srv/last.zip\r\nLogins:\r\n127.0.0.1\r\nanna\r\n" + ScrambleText("old").toLatin1()
-                 + "\r\n127.0.0.2\r\nbob\r\n\x01\x02\r\n127.0.0.3\r\ncarl\r\nok\r\n");
+        QVERIFY(writeWholeFile(iniPath(), "/srv/last.zip\r\nLogins:\r\n127.0.0.1\r\nanna\r\n" + ScrambleText("old").toLatin1()
+                                              + "\r\n127.0.0.2\r\nbob\r\n\x01\x02\r\n127.0.0.3\r\ncarl\r\nok\r\n"));
         frmSettings w;
         QCOMPARE(w.lstLogin->topLevelItemCount(), 3);
         QCOMPARE(frmSettings::loginPassword(0, *w.lstLogin), QStringLiteral("old"));

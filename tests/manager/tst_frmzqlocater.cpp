@@ -11,6 +11,7 @@
 #include "shared/modsettings.h"
 #include "tests/support/offthread.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -39,12 +40,6 @@ const std::string netscape = "Software\\Netscape";
 void storeUser(const std::string& key, const std::string& name, const QString& text)
 {
     QVERIFY(CRegister().REGSaveSetting(HKEY_CURRENT_USER, key, name, text.toStdString()));
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -181,7 +176,7 @@ void TestReceiverWindow::netscapeClicksCopiesAndDeletesOnlyThePlugIn()
 
     platform::ui::ScriptedPrompts prompts;
     netscapeClicks(true);
-    QCOMPARE(contentOf(installed), QByteArray("plug-in"));
+    QCOMPARE(readWholeFile(installed), QByteArray("plug-in"));
     QCOMPARE(QString::fromStdString(CRegister().REGGetSetting(HKEY_CURRENT_USER, netscape, "CorvanePath")),
              QCoreApplication::applicationFilePath());
     // One that is there already is left as it is.
@@ -189,7 +184,7 @@ void TestReceiverWindow::netscapeClicksCopiesAndDeletesOnlyThePlugIn()
     QVERIFY(changed.open(QIODevice::WriteOnly) && changed.write("newer") == 5);
     changed.close();
     netscapeClicks(true);
-    QCOMPARE(contentOf(installed), QByteArray("newer"));
+    QCOMPARE(readWholeFile(installed), QByteArray("newer"));
 
     netscapeClicks(false);
     QVERIFY(!QFileInfo::exists(installed));

@@ -11,6 +11,7 @@
 #include "tests/support/fakefrontend.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/unreadablehive.h"
+#include "tests/support/wholefile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -517,7 +518,7 @@ void tst_Schedule::scheduledRunExistRule()
     QFETCH(int, action);
 
     const QString target = path(QStringLiteral("exists.bin"));
-    writeFile(target, 100);
+    QVERIFY(writeWholeFile(target, QByteArray(100, 'x')));
     front_->addQueueRow(1, {target, "0%", "N/A", "N/A", "Not Downloaded", url("exists.bin")});
     storeElevenPm();
     store({{"OverWrite", "False"}, {rule, "True"}});

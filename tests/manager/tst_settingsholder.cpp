@@ -5,6 +5,7 @@
 #include "shared/storedsettings.h"
 #include "shared/utilities.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,19 +20,6 @@ void store(const QString& name, const QString& text)
 QString iniPath()
 {
     return QString::fromStdString(settingsIniPath().string());
-}
-
-void writeIni(const QByteArray& bytes)
-{
-    QFile file(iniPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readIni()
-{
-    QFile file(iniPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString snapshot()
@@ -151,7 +139,7 @@ private slots:
         QFETCH(QString, lastSavePath);
         QFETCH(QStringList, types);
         QFETCH(QStringList, logins);
-        writeIni(file);
+        QVERIFY(writeWholeFile(iniPath(), file));
         LastSavePath = "kept";
         SettingsHolder holder;
         holder.fileTypes.push_back({"old", "/old"});
@@ -184,7 +172,7 @@ private slots:
         holder.logins = {{" h1", "u1", "secret1"}, {"h1", "u2", "secret2"}};
         LastSavePath = "/d/b.exe";
         QVERIFY(holder.saveToIni());
-        const QByteArray bytes = readIni();
+        const QByteArray bytes = readWholeFile(iniPath());
         QVERIFY(!bytes.contains("secret"));
         QVERIFY(bytes.startsWith("/d/b.exe\r\nzip\r\n/arch\r\nexe\r\n/progs\r\nLogins:\r\n h1\r\nu1\r\n\x01seal1:"));
         QVERIFY(bytes.endsWith("\r\n"));
@@ -248,8 +236,8 @@ private slots:
         SettingsHolder::install();
         store("LimitFTP", "7");
         store("SaveSameDir", "True");
-        writeIni("/d/b.exe\r\nLogins:\r\nh\r\nu\r\n" + QByteArray::fromStdString(*platform::protect::seal("p"))
-                 + "\r\n");
+        QVERIFY(writeWholeFile(iniPath(), "/d/b.exe\r\nLogins:\r\nh\r\nu\r\n"
+                                              + QByteArray::fromStdString(*platform::protect::seal("p")) + "\r\n"));
         LoadRegSettings();
         const SettingsHolder& holder = SettingsHolder::instance();
         QCOMPARE(holder.stored.text(Setting::LimitFTP), QString("7"));

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "tests/support/wholefile.h"
+
 // Lower-case hex SHA-256 of a file; empty when it cannot be read.
 QByteArray sha256OfFile(const QString &path);
 
@@ -15,7 +17,12 @@ bool makeTestFile(const QString &path, qint64 size, quint64 seed);
 // A file of size zero bytes that takes (almost) no disk space.
 bool makeSparseFile(const QString &path, qint64 size);
 
-// The whole file; empty when it cannot be read.
-QByteArray fileBytes(const QString &path);
-// Creates or replaces the file with exactly these bytes.
-bool writeFileBytes(const QString &path, const QByteArray &bytes);
+// The FTP client's tests' names for tests/support/wholefile.h, until they use it.
+inline QByteArray fileBytes(const QString &path)
+{
+    return readWholeFile(path);
+}
+inline bool writeFileBytes(const QString &path, const QByteArray &bytes)
+{
+    return writeWholeFile(path, bytes);
+}

@@ -7,7 +7,7 @@
 #include "platform/ui/scriptedprompts.h"
 #include "shared/cregister.h"
 #include "shared/damagedfilenotice.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>

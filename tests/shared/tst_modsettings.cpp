@@ -2,6 +2,7 @@
 #include "shared/modsettings.h"
 #include "shared/storedsettings.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,12 +24,6 @@ QString errorLogPath()
     return QString::fromLocal8Bit(qgetenv("QUENMAR_DATA_DIR")) + "/errorlog.txt";
 }
 
-QByteArray errorLog()
-{
-    QFile file(errorLogPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void store(const QString& name, const QString& text)
 {
     QVERIFY(storeSetting(name.toStdString(), text.toStdString()));
@@ -37,13 +32,7 @@ void store(const QString& name, const QString& text)
 // Every file below the registry folder with its bytes, to show that loading writes nothing.
 QMap<QString, QByteArray> registrySnapshot()
 {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(registryDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        files.insert(file.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
-    }
-    return files;
+    return filesBelow(registryDir());
 }
 
 using Global = std::function<QVariant()>;
@@ -251,7 +240,7 @@ private slots:
         QCOMPARE(globals().at(name)(), expected);
         QCOMPARE(Retries, qint16(12));
         QCOMPARE(ExistAction, -2);
-        const QByteArray log = errorLog();
+        const QByteArray log = readWholeFile(errorLogPath());
         QCOMPARE(!log.isEmpty(), logged);
         if (logged) {
             QVERIFY2(log.contains("(" + name.toUtf8() + ")"), log.constData());
@@ -280,8 +269,8 @@ private slots:
         LoadRegSettings();
 
         QCOMPARE(UserPass, QString());
-        QVERIFY(errorLog().contains("(UserPass)"));
-        QVERIFY(!errorLog().contains("topsecret"));
+        QVERIFY(readWholeFile(errorLogPath()).contains("(UserPass)"));
+        QVERIFY(!readWholeFile(errorLogPath()).contains("topsecret"));
     }
 
     void repeatedLoadsDoNotAccumulateAndWriteNothing()
