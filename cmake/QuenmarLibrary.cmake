@@ -48,6 +48,18 @@ function(quenmar_own_headers target)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
+# quenmar_source_headers(OUT SOURCE...): the headers of the calling folder named like the sources.
+function(quenmar_source_headers out)
+  set(headers)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(stem ${source} NAME_WE)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.h)
+      list(APPEND headers ${stem}.h)
+    endif()
+  endforeach()
+  set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
 # quenmar_library(NAME SOURCES ... [SHARES_FOLDER [HEADERS ...]] LIBS ... PRIVATE_LIBS ...): a static
 # library of the lower folders' targets (and outside libraries) it uses. SHARES_FOLDER: its headers
 # are those of its sources and the header-only files in HEADERS.
@@ -59,14 +71,8 @@ function(quenmar_library name)
     quenmar_own_include(${name})
     return()
   endif()
-  set(headers ${L_HEADERS})
-  foreach(source IN LISTS L_SOURCES)
-    get_filename_component(stem ${source} NAME_WE)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.h)
-      list(APPEND headers ${stem}.h)
-    endif()
-  endforeach()
-  quenmar_own_headers(${name} ${headers})
+  quenmar_source_headers(headers ${L_SOURCES})
+  quenmar_own_headers(${name} ${headers} ${L_HEADERS})
 endfunction()
 
 # quenmar_folder_library(NAME STD_SOURCES ... STD_HEADERS ... LIBS ... PRIVATE_LIBS ... STD_LIBS ...
@@ -88,14 +94,9 @@ function(quenmar_folder_library name)
     list(REMOVE_ITEM qt ${std})
   endif()
   if(F_STD_SOURCES)
-    set(std_headers ${F_STD_HEADERS})
-    foreach(f IN LISTS F_STD_SOURCES)
-      get_filename_component(stem ${f} NAME_WE)
-      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.h)
-        list(APPEND std_headers ${stem}.h)
-      endif()
-    endforeach()
-    quenmar_library(${name}_std SOURCES ${std} SHARES_FOLDER HEADERS ${std_headers}
+    quenmar_source_headers(std_headers ${F_STD_SOURCES})
+    list(APPEND std_headers ${F_STD_HEADERS})
+    quenmar_library(${name}_std SOURCES ${std} SHARES_FOLDER HEADERS ${F_STD_HEADERS}
                     LIBS ${F_STD_LIBS} PRIVATE_LIBS ${F_STD_PRIVATE_LIBS})
     # The Qt part has every other header of the folder.
     file(GLOB headers RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
