@@ -2,7 +2,7 @@
 
 // The download manager's settings: one row per value under its registry key, in the order the
 // settings window stores them, then the values it never stores. The globals, LoadRegSettings, the
-// settings window's load, store and checks are all built from these rows.
+// settings window's load, store, checks and change tracking are all built from these rows.
 //
 // GLOBAL(name, global type, reading, loader default, window default, window field): a value that
 //   LoadRegSettings reads into the global of the same name.
