@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// The one key the download manager's settings live under, in the form CRegister takes.
+inline constexpr const char* SettingsKey = "\\Software\\Quenmar\\Zq4.0\\";
+
 // defaultText when the value is missing or empty.
 std::string storedSetting(std::string_view name, std::string_view defaultText = {});
 bool storeSetting(std::string_view name, std::string_view text);

@@ -3,6 +3,8 @@
 #include "platform/registry/registry.h"
 #include "shared/clickmonitorcontract.h"
 #include "shared/clickmonitorswitch.h"
+#include "shared/cregister.h"
+#include "shared/storedsettings.h"
 #include "tests/clickmonitor/browserprocess.h"
 #include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
@@ -16,7 +18,6 @@
 namespace {
 
 const std::string helpers = comlite::BrowserHelperObjectsKey;
-const std::string settings = "Software\\Quenmar\\Zq4.0";
 const std::string inproc = "Software\\Classes\\CLSID\\" + std::string(ClickMonitorClassId) + "\\InprocServer32";
 
 platform::Registry machine()
@@ -136,8 +137,8 @@ private slots:
         QCOMPARE(runBrowser({"--unregister", libraryPath()}).exitCode, 0);
         QVERIFY(!IsClickMonitorRegistered());
         if (!stored.isNull())
-            QVERIFY(machine().setValue(settings, "ClickCapture", stored.toStdString()));
-        const auto forget = qScopeGuard([] { machine().deleteValue(settings, "ClickCapture"); });
+            QVERIFY(storeSetting("ClickCapture", stored.toStdString()));
+        const auto forget = qScopeGuard([] { CRegister().REGDeleteSetting(HKEY_LOCAL_MACHINE, SettingsKey, "ClickCapture"); });
         QCOMPARE(runBrowser({"--register", libraryPath()}).exitCode, 0);
         QCOMPARE(IsClickMonitorRegistered(), on);
         // Registered once more, the helper object stays as the box says.

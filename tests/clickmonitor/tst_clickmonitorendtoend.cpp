@@ -1,3 +1,4 @@
+#include "clickmonitor/monitorsettings.h"
 #include "manager/frmsettings.h"
 #include "manager/historyfile.h"
 #include "manager/settingsholder.h"
@@ -25,7 +26,7 @@ void storeManagerSetting(const char* name, const QString& text)
 
 void storeMonitorSetting(const char* name, const QString& text)
 {
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Dravolt\\Zq4.0\\", name, text.toStdString()));
+    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, MonitorKey, name, text.toStdString()));
 }
 
 // Each download starts with one probe request, then fetches its segments.

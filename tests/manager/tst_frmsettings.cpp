@@ -300,7 +300,7 @@ private slots:
         QVERIFY(w.frameInformation[0]->isVisibleTo(&w) && !w.frameInformation[1]->isVisibleTo(&w));
         QCOMPARE(w.lblVersion->text(), QStringLiteral("4.0"));
         // Loading wrote nothing and switched nothing.
-        QVERIFY(!platform::Registry(platform::RegistryRoot::LocalMachine).keyExists("Software\\Quenmar\\Zq4.0"));
+        QVERIFY(!settingsKeyExists());
         QVERIFY(!isStartUpRegistered("Brisquel"));
         QVERIFY(!IsClickMonitorRegistered());
     }

@@ -107,9 +107,9 @@ private slots:
     void namesIgnoreCaseAndKeepIt()
     {
         Registry registry(hiveFile_);
-        QVERIFY(registry.setValue("Software\\Quenmar\\Zq4.0", "Timeout", "30"));
-        QVERIFY(registry.setValue("SOFTWARE\\quenmar\\ZQ4.0", "TIMEOUT", "45"));
-        QCOMPARE(registry.value("software\\QUENMAR\\zq4.0", "timeout"), "45"s);
+        QVERIFY(registry.setValue("Software\\Quenmar\\Test", "Timeout", "30"));
+        QVERIFY(registry.setValue("SOFTWARE\\quenmar\\TEST", "TIMEOUT", "45"));
+        QCOMPARE(registry.value("software\\QUENMAR\\test", "timeout"), "45"s);
         QCOMPARE(registry.subKeys(""), std::vector<std::string>{"Software"});
         QCOMPARE(registry.subKeys("software"), std::vector<std::string>{"Quenmar"});
         QVERIFY(readWholeFile(hiveFile_).contains("\"Timeout\"=\"45\""));
