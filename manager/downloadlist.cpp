@@ -47,6 +47,8 @@ void DownloadListRow::setCell(engine::Column column, const QString& text)
     if (!list_)
         return;
     cells_.at(std::size_t(column) - 1) = text;
+    if (column == engine::Column::Percent)
+        list_->noteLimitCount(*this);
     list_->rowChanged(*this, int(column), int(column));
 }
 
@@ -81,14 +83,16 @@ DownloadListRowHandle DownloadList::row(int index) const
 
 int DownloadList::indexOf(const engine::DownloadRow* row) const
 {
-    const auto found = std::find_if(rows_.begin(), rows_.end(), [row](const auto& r) { return r.get() == row; });
-    return found == rows_.end() ? -1 : int(found - rows_.begin());
+    const auto* own = dynamic_cast<const DownloadListRow*>(row);
+    return own && own->list_ == this ? int(own->position_) : -1;
 }
 
 DownloadListRowHandle DownloadList::addRow(int icon, const QStringList& cells)
 {
     beginInsertRows({}, count(), count());
     rows_.push_back(std::make_shared<DownloadListRow>(*this, icon, cells));
+    rows_.back()->position_ = rows_.size() - 1;
+    noteLimitCount(*rows_.back());
     endInsertRows();
     return rows_.back();
 }
@@ -98,8 +102,10 @@ void DownloadList::removeRowAt(int index)
     if (index < 0 || index >= count())
         return;
     beginRemoveRows({}, index, index);
+    countingAgainstLimit_.erase(rows_[std::size_t(index)].get());
     detach(*rows_[std::size_t(index)]);
     rows_.erase(rows_.begin() + index);
+    numberRowsFrom(std::size_t(index));
     endRemoveRows();
 }
 
@@ -118,6 +124,7 @@ void DownloadList::clear()
     for (auto& row : rows_)
         detach(*row);
     rows_.clear();
+    countingAgainstLimit_.clear();
     endResetModel();
 }
 
@@ -135,6 +142,7 @@ void DownloadList::sort(int column, Qt::SortOrder order)
         const int compared = modelText(*a, column).compare(modelText(*b, column), Qt::CaseInsensitive);
         return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
     });
+    numberRowsFrom(0);
 
     QModelIndexList after;
     for (std::size_t i = 0; i < rowsBefore.size(); ++i)
@@ -183,6 +191,30 @@ QVariant DownloadList::headerData(int section, Qt::Orientation orientation, int 
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(columnAlignment(section));
     return {};
+}
+
+std::vector<DownloadListRowHandle> DownloadList::rowsCountingAgainstLimit() const
+{
+    std::vector<DownloadListRowHandle> rows;
+    rows.reserve(countingAgainstLimit_.size());
+    for (const DownloadListRow* row : countingAgainstLimit_)
+        rows.push_back(rows_[row->position_]);
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a->position_ < b->position_; });
+    return rows;
+}
+
+void DownloadList::numberRowsFrom(std::size_t first)
+{
+    for (std::size_t i = first; i < rows_.size(); ++i)
+        rows_[i]->position_ = i;
+}
+
+void DownloadList::noteLimitCount(const DownloadListRow& row)
+{
+    if (engine::rowCountsAgainstLimit(row))
+        countingAgainstLimit_.insert(&row);
+    else
+        countingAgainstLimit_.erase(&row);
 }
 
 void DownloadList::rowChanged(const DownloadListRow& row, int firstColumn, int lastColumn)

@@ -46,19 +46,12 @@ bool hasControlCharacter(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7F; });
 }
 
-// The rows that count against a server's limit; the others, most of a long queue, are passed by.
+// The rows that count against a server's limit; the front end keeps them at hand.
 std::vector<QueueEntry> runningQueueEntries()
 {
-    engine::FrontEnd& front = engine::frontEnd();
     std::vector<QueueEntry> entries;
-    for (int position = 1; position <= front.queueRowCount(); ++position) {
-        const engine::RowHandle row = front.queueRow(position);
-        if (!row)
-            continue;
-        const QString percent = row->cell(engine::Column::Percent);
-        if (countsAgainstLimit(std::u16string_view(reinterpret_cast<const char16_t*>(percent.utf16()), percent.size())))
-            entries.push_back({percent.toStdString(), row->cell(engine::Column::Url).toStdString()});
-    }
+    for (const engine::RowHandle& row : engine::frontEnd().queueRowsCountingAgainstLimit())
+        entries.push_back({row->cell(engine::Column::Percent).toStdString(), row->cell(engine::Column::Url).toStdString()});
     return entries;
 }
 
