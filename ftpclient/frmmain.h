@@ -252,7 +252,7 @@ private:
     void txtQport_Change();
 
     // Remote pane (frmmain_remote.cpp).
-    void xFtp_ListingEntry(const QString& name, const QDateTime& date, qint64 size, int kind);
+    void xFtp_ListingEntry(const QList<platform::ftpengine::FtpFolderItem>& entries);
     platform::ftpengine::FtpResult listRemoteFolder();
     void ClearRemoteList();
     void RefreshRemoteList();

@@ -48,13 +48,15 @@ int selectedRow(const FileListView* list)
 
 } // namespace
 
-void frmMain::xFtp_ListingEntry(const QString& name, const QDateTime& date, qint64 size, int kind)
+void frmMain::xFtp_ListingEntry(const QList<FtpFolderItem>& entries)
 {
-    const auto row = rowKindOf(kind);
-    if (!row)
-        return;
-    lstRemoteFileList->addRow(name, row->icon, QString::number(size), GeneralDateText(date),
-                              QString::fromLatin1(row->letter));
+    for (const FtpFolderItem& entry : entries) {
+        const auto row = rowKindOf(entry.kind);
+        if (!row)
+            continue;
+        lstRemoteFileList->addRow(entry.name, row->icon, QString::number(entry.size), GeneralDateText(entry.date),
+                                  QString::fromLatin1(row->letter));
+    }
 }
 
 void frmMain::ListFilesOnServer()

@@ -13,9 +13,11 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace platform::ftpengine {
 
@@ -29,9 +31,10 @@ struct FtpResult {
 
 struct FtpFolderItem {
     QString name;
-    QDateTime date;
+    QDateTime date;   // invalid when the listing gave none
     qint64 size = 0;
     int kind = entryFile;
+    QString linkTarget;   // of a link, when the listing names it
 };
 
 class FtpControl : public QObject {
@@ -57,6 +60,9 @@ public:
     int TimeoutSeconds = 60;
 
     QString ServerFolder() const;
+    // The server's current folder; when it is unknown (not connected, or the server did not name
+    // it), the failure that says why.
+    FtpResult ReadServerFolder(QString& folder) const;
     int EngineState() const;
     // True stops the running call; it then fails with abortedError. Safe from any handler.
     void setAbortRequest(bool on);
@@ -77,13 +83,17 @@ public:
     FtpResult DownloadFile(const QString& remoteName, qint64 startOffset, const QString& localPath);
     FtpResult DownloadFolder(const QString& remoteMask, const QString& localFolder, bool recurse);
     FtpResult UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append);
-    FtpResult UploadFolder(const QString& localMask, const QString& remoteName, bool createFolder, bool recurse);
+    // asciiExtensions: each file's type by its extension (transferTypeByExtension) instead of
+    // TransferType.
+    FtpResult UploadFolder(const QString& localMask, const QString& remoteName, bool createFolder, bool recurse,
+                           const std::optional<QStringList>& asciiExtensions = std::nullopt);
 
 signals:
     void Disconnected();
     void TransferProgress(const QString& firstName, const QString& secondName, qint64 totalBytes,
         qint64 bytesDone, int percent);
-    void ListingEntry(const QString& name, const QDateTime& date, qint64 size, int kind);
+    // The entries of a listing, one batch of them at a time, in the server's order.
+    void ListingEntry(const QList<platform::ftpengine::FtpFolderItem>& entries);
     void LogLine(const QString& text);
     void OperationResult(std::uint32_t resultCode);
     void ReceivingFile(const QString& name);

@@ -108,7 +108,7 @@ private slots:
         QVERIFY(window->lstRemoteFileList->reportView()->isColumnHidden(FileListView::KindColumn));
 
         // An entry of another kind adds no row.
-        emit window->xFtp.ListingEntry("odd", QDateTime(), 1, 7);
+        emit window->xFtp.ListingEntry({{"odd", QDateTime(), 1, 7, {}}});
         QCOMPARE(window->lstRemoteFileList->rowCount(), 6);
     }
 

@@ -129,8 +129,8 @@ private slots:
         QCOMPARE(FileSkippedLine("y", "x", 1), QString());
 
         const QDateTime when(QDate(2024, 5, 6), QTime(7, 8, 9));
-        const QList<FtpFolderItem> items = {{"same", when, 5, entryFile}, {"A.txt", when, 1, entryFile},
-                                            {"a.txt", when, 5, entryFile}, {"a.txt", when.addSecs(1), 5, entryFile}};
+        const QList<FtpFolderItem> items = {{"same", when, 5, entryFile, {}}, {"A.txt", when, 1, entryFile, {}},
+                                            {"a.txt", when, 5, entryFile, {}}, {"a.txt", when.addSecs(1), 5, entryFile, {}}};
         QVERIFY(!FindUploadConflict(items, "same", 5, when));
         QVERIFY(!FindUploadConflict(items, "new", 5, when));
         // Letter case counts; the first differing item of the name is the conflict.

@@ -30,6 +30,7 @@ private slots:
     void linksAndTimesInListings_data();
     void linksAndTimesInListings();
     void onlyRegularFilesAreSent();
+    void aBigListingComesInBatches();
 
 private:
     void connect(FtpControl& ftp, const PyftpdlibPeer& peer);
@@ -321,10 +322,11 @@ void tst_FtpControlPeers::linksAndTimesInListings()
     QVERIFY_FTP(ftp.FolderItems("", 0, items));
     const auto toSub = std::find_if(items.cbegin(), items.cend(), [](const FtpFolderItem& item) { return item.name == "to sub"; });
     QVERIFY(toSub != items.cend() && toSub->kind == entryLink);
-    // MLSD times are UTC and carry their zone; LIST times are the server's, as it shows them.
+    // MLSD times are UTC; LIST times are the server's clock as it shows them (a day of an
+    // earlier year, without its time), read as this machine's.
     const QDateTime listed = events.entry("plain.txt")->date;
     if (noMlsd) {
-        QCOMPARE(listed.timeSpec(), Qt::LocalTime);
+        QCOMPARE(listed.toLocalTime(), QDateTime(stamp.date(), QTime(0, 0)));
     } else {
         QCOMPARE(listed.timeSpec(), Qt::UTC);
         QCOMPARE(listed, stamp);
@@ -355,6 +357,22 @@ void tst_FtpControlPeers::onlyRegularFilesAreSent()
     QCOMPARE(events.skipped.size(), size_t(1));
     QCOMPARE(events.skipped[0].reason, int(skippedNotAFile));
     QVERIFY(events.log.contains("Skipped " + tree + "/pipe.txt: it is not a regular file."));
+}
+
+void tst_FtpControlPeers::aBigListingComesInBatches()
+{
+    for (int i = 0; i < 2500; ++i)
+        QVERIFY(QFile(QStringLiteral("%1/entry-%2.dat").arg(root_).arg(i)).open(QIODevice::WriteOnly));
+    PyftpdlibPeer peer({.root = root_, .user = "tester", .password = "s3cret pass"});
+    QVERIFY_PEER(peer);
+    FtpControl ftp;
+    FtpControlRecorder events(ftp);
+    connect(ftp, peer);
+    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY_FTP(ftp.ListFolder(""));
+    QCOMPARE(events.entries.size(), size_t(2500));
+    // A few events for the whole folder, not one per entry.
+    QVERIFY2(events.batches > 1 && events.batches <= 3, qPrintable(QString::number(events.batches)));
 }
 
 QUENMAR_TEST_MAIN(tst_FtpControlPeers)
