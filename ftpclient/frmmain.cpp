@@ -167,7 +167,7 @@ void frmMain::Form_Load()
     m_xLocalPaths->RetrieveLogicalDrives();
     m_sCurrentLocalFolder = AddBackslash(QDir::homePath());
     cboLocalPath->setEditText(m_sCurrentLocalFolder);
-    m_xLocalPaths->RetrieveLocalFolderContents(m_sCurrentLocalFolder);
+    listLocalFolder();
 
     ResetProgress();
     lstDel->hide();

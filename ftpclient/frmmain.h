@@ -6,6 +6,7 @@
 // and its unload handler the shutdown.
 
 #include "ftpclient/connectionlog.h"
+#include "ftpclient/filerow.h"
 #include "ftpclient/frmconnectioninfo.h"
 #include "ftpclient/frmfindfiles.h"
 #include "ftpclient/syncrules.h"
@@ -272,6 +273,10 @@ private:
     void m_xLocalPaths_AddToLocalPaths(const QString& sPathToAdd);
     void m_xLocalPaths_LogicalDriveFound(const QString& sDriveToAdd);
     void ClearLocalList();
+    // Lists the current local folder, only the entries that match mask when one is given.
+    void listLocalFolder(const QString& mask = {});
+    // The rows the lister reported, into the list in one insert.
+    void showPendingLocalRows();
     void RefreshLocalList();
     void mnuLocalRefresh_Click();
     void UpdateLocalCommands();
@@ -289,7 +294,7 @@ private:
     void mnuLocalAllFiles_Click();
     void mnuLocalDefineTypes_Click();
     void mnuEmptyRecycleBin_Click();
-    QString localPathOf(int row) const;
+    QString localPathOf(const FileRow& row) const;
 
     // Transfers (frmmain_transfers.cpp).
     struct BatchFailureTexts {
@@ -364,6 +369,8 @@ private:
     void mnuClearLog_Click();
 
     QString m_sCurrentLocalFolder;
+    // Rows of the running local scan, shown when it ends.
+    std::vector<FileRow> pendingLocalRows_;
     QString m_sDeleteTopPath;
     QString m_sCurrentRemoteFolder;
     QString m_sAddress;

@@ -20,19 +20,6 @@ using namespace platform::ftpengine;
 // A server that shows a link as a folder could otherwise lead the walk in circles.
 constexpr int maxDeleteDepth = 100;
 
-struct Entry {
-    QString name;
-    int icon;
-};
-
-QList<Entry> rowsOf(const FileListView* list, const QList<int>& rows)
-{
-    QList<Entry> entries;
-    for (int row : rows)
-        entries.append({list->text(row), list->smallIcon(row)});
-    return entries;
-}
-
 bool safeRemoteName(const QString& name)
 {
     return platform::isSafeName(name.toStdString());
@@ -54,15 +41,15 @@ void frmMain::DeleteSelectedRemoteItems()
     const bool yes = Confirmed(QStringLiteral("Are you sure you want to delete the selected remote items?"));
     CopyRemoteListToDelList();
     showDeleteCover(true);
-    const QList<Entry> entries = rowsOf(lstRemoteFileList, lstRemoteFileList->selectedRows());
+    const QList<FileRow> entries = lstRemoteFileList->selectedFileRows();
     if (yes && !entries.isEmpty()) {
         const QString start = xFtp.ServerFolder();
-        for (const Entry& entry : entries) {
+        for (const FileRow& entry : entries) {
             if (!safeRemoteName(entry.name)) {
                 DisplayMessage(QStringLiteral("Skipped '") + entry.name + QStringLiteral("': not a name of this folder."));
                 continue;
             }
-            if (entry.icon == 2) {
+            if (entry.isFolder()) {
                 m_sDeleteTopPath = JoinRemotePath(start, entry.name);
                 const bool finished = DeleteRemoteFolderRec(m_sDeleteTopPath);
                 m_sDeleteTopPath.clear();
@@ -90,10 +77,8 @@ void frmMain::CopyRemoteListToDelList()
 {
     if (lstRemoteFileList->rowCount() == 0)
         return;
-    lstDel->clear();
     lstDel->setView(lstRemoteFileList->view());
-    for (int row = 0; row < lstRemoteFileList->rowCount(); ++row)
-        lstDel->addRow(lstRemoteFileList->text(row), lstRemoteFileList->smallIcon(row), {}, {}, {});
+    lstDel->model().setRows(lstRemoteFileList->model().rows());
     cmbDel->setEditText(cboRemotePath->currentText());
 }
 
@@ -141,10 +126,8 @@ frmMain::TreeDeleted frmMain::deleteRemoteTree(const QString& folder, int depth)
 
     bool emptied = true;
     QStringList subfolders;
-    QList<int> everyRow;
-    for (int row = 0; row < lstRemoteFileList->rowCount(); ++row)
-        everyRow << row;
-    for (const Entry& entry : rowsOf(lstRemoteFileList, everyRow)) {
+    const std::vector<FileRow> entries = lstRemoteFileList->model().rows();
+    for (const FileRow& entry : entries) {
         if (!safeRemoteName(entry.name)) {
             DisplayMessage(QStringLiteral("Skipped '") + entry.name + QStringLiteral("' in '") + folder
                            + QStringLiteral("': not a name of that folder."));
@@ -152,7 +135,7 @@ frmMain::TreeDeleted frmMain::deleteRemoteTree(const QString& folder, int depth)
             continue;
         }
         // A link is removed as an entry of its own: the walk never enters it.
-        if (entry.icon == 2) {
+        if (entry.isFolder()) {
             subfolders << entry.name;
             continue;
         }

@@ -1,7 +1,6 @@
 // The remote pane: the server's current folder in lstRemoteFileList and cboRemotePath.
 
 #include "ftpclient/confirm.h"
-#include "ftpclient/datetext.h"
 #include "ftpclient/filelistview.h"
 #include "ftpclient/frmmain.h"
 #include "ftpclient/inputdialog.h"
@@ -19,44 +18,28 @@ using platform::ui::Buttons;
 using platform::ui::Icon;
 
 
-// The small icon and kind letter of a listing entry's kind.
-struct RowKind {
-    int icon;
-    const char* letter;
-};
-
-std::optional<RowKind> rowKindOf(int kind)
+std::optional<FileKind> rowKindOf(int kind)
 {
     switch (kind) {
-    case entryFile: return RowKind{1, "F"};
-    case entryFolder: return RowKind{2, "D"};
-    case entryLink: return RowKind{3, "E"};
+    case entryFile: return FileKind::File;
+    case entryFolder: return FileKind::Folder;
+    case entryLink: return FileKind::Link;
     default: return std::nullopt;
     }
-}
-
-// The row the remote commands act on: the current one when it is selected, else the first
-// selected row; -1 without a selection.
-int selectedRow(const FileListView* list)
-{
-    const QList<int> rows = list->selectedRows();
-    if (rows.isEmpty())
-        return -1;
-    const int current = list->currentRow();
-    return rows.contains(current) ? current : rows.first();
 }
 
 } // namespace
 
 void frmMain::xFtp_ListingEntry(const QList<FtpFolderItem>& entries)
 {
+    std::vector<FileRow> rows;
+    rows.reserve(std::size_t(entries.size()));
     for (const FtpFolderItem& entry : entries) {
-        const auto row = rowKindOf(entry.kind);
-        if (!row)
-            continue;
-        lstRemoteFileList->addRow(entry.name, row->icon, QString::number(entry.size), GeneralDateText(entry.date),
-                                  QString::fromLatin1(row->letter));
+        if (const auto kind = rowKindOf(entry.kind))
+            rows.push_back({entry.name, *kind, entry.size,
+                            entry.date.isValid() ? entry.date.toSecsSinceEpoch() : FileRow::noTime, entry.linkTarget});
     }
+    lstRemoteFileList->appendRows(std::move(rows));
 }
 
 void frmMain::ListFilesOnServer()
@@ -160,9 +143,10 @@ void frmMain::UpdateRemoteCommands()
 {
     const int count = CountSelectedItems(lstRemoteFileList);
     const bool selected = count > 0;
-    const int icon = selected && count <= 1 ? lstRemoteFileList->smallIcon(selectedRow(lstRemoteFileList)) : 0;
-    mnuRemoteDelete->setEnabled(selected && (count > 1 || icon == 1 || icon == 2));
-    mnuRemoteRename->setEnabled(selected && count <= 1 && (icon == 1 || icon == 2));
+    // A link alone can be neither deleted nor renamed from here.
+    const bool fileOrFolder = count == 1 && lstRemoteFileList->actedOnRow()->kind != FileKind::Link;
+    mnuRemoteDelete->setEnabled(selected && (count > 1 || fileOrFolder));
+    mnuRemoteRename->setEnabled(selected && count <= 1 && fileOrFolder);
     cmdReceive->setEnabled(count >= 1);
 }
 
@@ -205,21 +189,19 @@ void frmMain::lstRemoteFileList_DblClick()
 {
     if (xFtp.EngineState() != engineIdle)
         return;
-    const int row = selectedRow(lstRemoteFileList);
-    if (row < 0)
+    const auto row = lstRemoteFileList->actedOnRow();
+    if (!row)
         return;
-    const QString name = lstRemoteFileList->text(row);
-    const int icon = lstRemoteFileList->smallIcon(row);
-    if (icon == 1) {
+    if (row->kind == FileKind::File) {
         DownloadSelectedItems();
         return;
     }
-    if (ChangeCurrentRemoteFolder(name, icon == 2)) {
+    if (ChangeCurrentRemoteFolder(row->name, row->isFolder())) {
         ClearRemoteList();
         ListFilesOnServer();
         UpdateRemoteCommands();
         StatusBarInfo(QStringLiteral("Changed current remote folder."));
-    } else if (icon == 2) {
+    } else if (row->isFolder()) {
         StatusBarInfo(QStringLiteral("Unable to change current remote folder."));
     } else {
         // A link that is no folder is downloaded.
@@ -229,10 +211,10 @@ void frmMain::lstRemoteFileList_DblClick()
 
 void frmMain::RenameSelectedRemoteFile()
 {
-    const int row = selectedRow(lstRemoteFileList);
-    if (row < 0)
+    const auto row = lstRemoteFileList->actedOnRow();
+    if (!row)
         return;
-    const QString name = lstRemoteFileList->text(row);
+    const QString name = row->name;
     if (!Confirmed(QStringLiteral("Rename remote file ") + name + u'?')) {
         StatusBarInfo(QStringLiteral("Remote file not renamed."));
         return;
@@ -273,18 +255,15 @@ void frmMain::MoveSelectedRemoteItems()
 {
     if (xFtp.EngineState() != engineIdle)
         return;
-    const QList<int> rows = lstRemoteFileList->selectedRows();
-    const int first = selectedRow(lstRemoteFileList);
-    if (first < 0)
+    const auto first = lstRemoteFileList->actedOnRow();
+    if (!first)
         return;
-    if (!Confirmed(QStringLiteral("Move remote files / folders") + u' ' + lstRemoteFileList->text(first) + u'?'))
+    if (!Confirmed(QStringLiteral("Move remote files / folders") + u' ' + first->name + u'?'))
         return;
-    QStringList names;
-    for (int row : rows)
-        names << lstRemoteFileList->text(row);
     int moved = 0;
     bool failed = false;
-    for (const QString& name : names) {
+    for (const FileRow& row : lstRemoteFileList->selectedFileRows()) {
+        const QString& name = row.name;
         const QString folder = InputDialog(QStringLiteral("Move") + u' ' + name + QStringLiteral(" to : "),
                                            QStringLiteral("Telvoc"), {}, this);
         if (folder.isEmpty())

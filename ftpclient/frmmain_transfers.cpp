@@ -28,21 +28,6 @@ namespace {
 using namespace platform::ftpengine;
 using platform::ui::Buttons;
 
-
-// The remote rows of a command, taken before the first engine call changes the list.
-struct Row {
-    QString name;
-    int icon;
-};
-
-QList<Row> selectedRowsOf(const FileListView* list)
-{
-    QList<Row> rows;
-    for (int row : list->selectedRows())
-        rows.append({list->text(row), list->smallIcon(row)});
-    return rows;
-}
-
 } // namespace
 
 bool frmMain::engineBusy() const
@@ -149,11 +134,12 @@ void frmMain::reportBatchFailure(const FtpResult& result, const BatchFailureText
 
 FtpResult frmMain::uploadSelectedRows()
 {
-    const QList<Row> rows = selectedRowsOf(lstLocalFileList);
-    for (const Row& row : rows) {
+    // Taken before the first engine call changes the list.
+    const QList<FileRow> rows = lstLocalFileList->selectedFileRows();
+    for (const FileRow& row : rows) {
         const QString path = m_sCurrentLocalFolder + row.name;
         FtpResult result;
-        if (row.icon == 2) {
+        if (row.isFolder()) {
             const bool recurse = Confirmed(QStringLiteral("Do you want to send any subfolders that are contained in the '")
                                            + path + QStringLiteral("' folder?"));
             if (recurse && m_bAutoMode) {
@@ -315,8 +301,8 @@ void frmMain::DownloadSelectedItems()
 
 FtpResult frmMain::downloadSelectedRows()
 {
-    const QList<Row> rows = selectedRowsOf(lstRemoteFileList);
-    for (const Row& row : rows) {
+    const QList<FileRow> rows = lstRemoteFileList->selectedFileRows();
+    for (const FileRow& row : rows) {
         // A name from the server becomes a local path only when it stays inside the local folder.
         const auto target = platform::childPath(QFile::encodeName(m_sCurrentLocalFolder).toStdString(),
                                                 QFile::encodeName(row.name).toStdString());
@@ -327,7 +313,7 @@ FtpResult frmMain::downloadSelectedRows()
         }
         const QString localPath = QFile::decodeName(QByteArray::fromStdString(target->string()));
         FtpResult result;
-        if (row.icon == 2) {
+        if (row.isFolder()) {
             QDir().mkdir(localPath);
             const bool recurse = Confirmed(QStringLiteral("Do you want to receive any subfolders that are contained in the '")
                                            + row.name + QStringLiteral("' folder?"));

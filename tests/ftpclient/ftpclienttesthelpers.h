@@ -5,6 +5,7 @@
 
 #include "ftpclient/filelistview.h"
 #include "ftpclient/frmexist.h"
+#include "ftpclient/ftpicons.h"
 #include "platform/ui/skinlabel.h"
 #include "ftpclient/frmmain.h"
 #include "ftpclient/ftpsettings.h"
@@ -117,6 +118,16 @@ inline std::unique_ptr<frmMain> quickConnectedWindow(RecordingTrayBackend::Log& 
     fillQuickConnect(*window, peer.port(), testUser, testPassword);
     window->cmdQConnect_Click();
     return window;
+}
+
+// The picture of the image list a row shows: 1 file, 2 folder, 3 link; 0 for another.
+inline int shownImage(const FileListView* list, int row)
+{
+    const QIcon shown = list->model().data(list->model().index(row, FileListView::NameColumn), Qt::DecorationRole).value<QIcon>();
+    for (int image = 1; image <= 3; ++image)
+        if (shown.cacheKey() == lstImageList(image).cacheKey())
+            return image;
+    return 0;
 }
 
 inline QStringList rowTexts(const FileListView* list)

@@ -31,7 +31,7 @@ QList<Row> rowsOf(const FileListView* list)
 {
     QList<Row> rows;
     for (int row = 0; row < list->rowCount(); ++row)
-        rows.append({list->text(row), list->smallIcon(row), list->subItem(row, FileListView::KindColumn)});
+        rows.append({list->text(row), shownImage(list, row), list->subItem(row, FileListView::KindColumn)});
     return rows;
 }
 
