@@ -19,8 +19,8 @@ void TimerLateness::stop()
 // Each tick is armed afresh, so one late tick does not shift the due time of the next.
 void TimerLateness::arm()
 {
-    due_ = std::chrono::steady_clock::now() + period;
-    timer_.start(period);
+    due_ = std::chrono::steady_clock::now() + period_;
+    timer_.start(period_);
 }
 
 void TimerLateness::fired()

@@ -1,7 +1,7 @@
 #pragma once
 
-// How late a 250 ms timer on the GUI thread fires while the event loop carries a download:
-// a busy loop shows up here before anyone sees a frozen window.
+// How late a timer on the GUI thread (every 250 ms unless told otherwise) fires while the event
+// loop carries the work: a busy loop shows up here before anyone sees a frozen window.
 
 #include <QObject>
 #include <QTimer>
@@ -11,8 +11,9 @@
 
 class TimerLateness : public QObject {
 public:
-    static constexpr std::chrono::milliseconds period{250};
+    explicit TimerLateness(std::chrono::milliseconds period = std::chrono::milliseconds(250)) : period_(period) {}
 
+    std::chrono::milliseconds period() const { return period_; }
     void start();
     void stop();
     double medianMs() const;
@@ -22,6 +23,7 @@ private:
     void arm();
     void fired();
 
+    std::chrono::milliseconds period_;
     QTimer timer_;
     std::chrono::steady_clock::time_point due_;
     std::vector<double> lateMs_;

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -21,6 +22,23 @@ QIcon iconOf(FileKind kind)
     case FileKind::File: break;
     }
     return lstImageList(1);
+}
+
+// The name without regard to letter case, in UTF-8, appended to names.
+void appendFoldedName(QByteArray& names, const QString& name)
+{
+    const qsizetype start = names.size();
+    names.resize(start + name.size());
+    char* out = names.data() + start;
+    for (const QChar c : name) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80) {
+            names.resize(start);
+            names += name.toCaseFolded().toUtf8();
+            return;
+        }
+        *out++ = unit >= 'A' && unit <= 'Z' ? char(unit + ('a' - 'A')) : char(unit);
+    }
 }
 
 QString kindLetter(FileKind kind)
@@ -45,12 +63,14 @@ void FileListModel::appendRows(std::vector<FileRow> rows)
 {
     if (rows.empty())
         return;
-    const int first = int(rows_.size());
-    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    const auto first = quint32(rows_.size());
+    beginInsertRows({}, int(first), int(first + rows.size()) - 1);
     if (rows_.empty())
         rows_ = std::move(rows);
     else
         rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    for (quint32 i = first; i < rows_.size(); ++i)
+        order_.push_back(i);
     endInsertRows();
 }
 
@@ -58,7 +78,18 @@ void FileListModel::setRows(std::vector<FileRow> rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    order_.resize(rows_.size());
+    std::iota(order_.begin(), order_.end(), quint32(0));
     endResetModel();
+}
+
+std::vector<FileRow> FileListModel::rows() const
+{
+    std::vector<FileRow> shown;
+    shown.reserve(rows_.size());
+    for (const quint32 index : order_)
+        shown.push_back(rows_[index]);
+    return shown;
 }
 
 void FileListModel::clear()
@@ -66,8 +97,9 @@ void FileListModel::clear()
     if (rows_.empty())
         return;
     beginResetModel();
-    // The array's room goes too: a listing of many rows leaves nothing behind.
+    // The arrays' room goes too: a listing of many rows leaves nothing behind.
     std::vector<FileRow>().swap(rows_);
+    std::vector<quint32>().swap(order_);
     dateTexts_.clear();
     endResetModel();
 }
@@ -108,7 +140,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(rows_.size()))
         return {};
-    const FileRow& row = rows_[std::size_t(index.row())];
+    const FileRow& row = this->row(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return cellText(row, index.column());
@@ -155,57 +187,62 @@ void FileListModel::sortRows()
 {
     if (rows_.size() < 2)
         return;
-    // Folded names are shared with the names themselves unless the case changes.
-    std::vector<QString> folded;
-    folded.reserve(rows_.size());
-    for (const FileRow& row : rows_)
-        folded.push_back(row.name.toCaseFolded());
-    const auto group = [](const FileRow& row) { return row.kind == FileKind::File ? 1 : 0; };
-    const auto key = [&](std::size_t a, std::size_t b) -> int {
-        const FileRow& x = rows_[a];
-        const FileRow& y = rows_[b];
-        switch (sortColumn_) {
-        case SizeColumn:
-            if (x.size != y.size)
-                return x.size < y.size ? -1 : 1;
-            break;
-        case DateColumn:
-            if (x.modified != y.modified)
-                return x.modified < y.modified ? -1 : 1;
-            break;
-        default:
-            break;
-        }
-        if (const int byName = folded[a].compare(folded[b]))
-            return byName;
-        return x.name.compare(y.name);
+    // The sort reads a small array of keys beside one buffer of the names, case-folded, in UTF-8
+    // (whose byte order is the order of the characters), and then only reorders order_: a list
+    // of many rows is sorted in a moment, where comparing and moving the rows themselves would
+    // wait on memory at every step.
+    struct Key {
+        qint64 value;   // the size or the date, when the column sorts by one
+        quint32 offset;
+        quint32 length;
+        quint32 row;
+        bool file;
     };
-    std::vector<std::size_t> order(rows_.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::vector<Key> keys;
+    keys.reserve(rows_.size());
+    QByteArray names;
+    names.reserve(qsizetype(rows_.size()) * 24);
+    for (const quint32 index : order_) {
+        const FileRow& row = rows_[index];
+        const auto offset = quint32(names.size());
+        appendFoldedName(names, row.name);
+        const qint64 value = sortColumn_ == SizeColumn ? row.size : sortColumn_ == DateColumn ? row.modified : 0;
+        keys.push_back({value, offset, quint32(names.size()) - offset, index, row.kind == FileKind::File});
+    }
     const bool descending = sortOrder_ == Qt::DescendingOrder;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (group(rows_[a]) != group(rows_[b]))
-            return group(rows_[a]) < group(rows_[b]);
-        const int compared = key(a, b);
+    const char* text = names.constData();
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        // Folders and links come first whichever way the rows go.
+        if (a.file != b.file)
+            return b.file;
+        int compared = a.value < b.value ? -1 : a.value > b.value ? 1 : 0;
+        if (compared == 0) {
+            compared = std::memcmp(text + a.offset, text + b.offset, std::min(a.length, b.length));
+            if (compared == 0 && a.length != b.length)
+                compared = a.length < b.length ? -1 : 1;
+        }
+        if (compared == 0)
+            compared = rows_[a.row].name.compare(rows_[b.row].name);
         if (compared != 0)
             return descending ? compared > 0 : compared < 0;
-        return a < b;
+        return a.row < b.row;
     });
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newRowOf(rows_.size());
-    std::vector<FileRow> sorted;
-    sorted.reserve(rows_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        newRowOf[order[i]] = int(i);
-        sorted.push_back(std::move(rows_[order[i]]));
-    }
-    rows_ = std::move(sorted);
+    // The indexes the views keep (selection, current row) follow their rows.
     const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
+    QList<quint32> keptRows;
     for (const QModelIndex& index : before)
-        after << this->index(newRowOf[std::size_t(index.row())], index.column());
+        keptRows << order_[std::size_t(index.row())];
+    std::vector<int> shownAt(before.isEmpty() ? 0 : rows_.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        order_[i] = keys[i].row;
+        if (!shownAt.empty())
+            shownAt[keys[i].row] = int(i);
+    }
+    QModelIndexList after;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after << index(shownAt[keptRows[i]], before[i].column());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
@@ -220,7 +257,7 @@ QMimeData* FileListModel::mimeData(const QModelIndexList& indexes) const
     QStringList names;
     for (const QModelIndex& index : indexes) {
         if (index.column() == NameColumn && index.row() < int(rows_.size()))
-            names << rows_[std::size_t(index.row())].name;
+            names << row(index.row()).name;
     }
     auto* data = new QMimeData;
     data->setText(names.join(u'\n'));

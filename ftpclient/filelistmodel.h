@@ -22,8 +22,10 @@ public:
 
     explicit FileListModel(QObject* parent = nullptr);
 
-    const std::vector<FileRow>& rows() const { return rows_; }
-    const FileRow& row(int index) const { return rows_[std::size_t(index)]; }
+    // The row shown at index.
+    const FileRow& row(int index) const { return rows_[order_[std::size_t(index)]]; }
+    // Every row, in the order shown.
+    std::vector<FileRow> rows() const;
     // Appends the rows in one insert.
     void appendRows(std::vector<FileRow> rows);
     void setRows(std::vector<FileRow> rows);
@@ -60,7 +62,9 @@ signals:
 private:
     QString dateText(qint64 modified) const;
 
+    // The rows as they came; order_ holds the index into rows_ of each row shown.
     std::vector<FileRow> rows_;
+    std::vector<quint32> order_;
     int sortColumn_ = NameColumn;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     DateTextFormat dateFormat_;

@@ -13,6 +13,7 @@
 #include "shared/utilities.h"
 
 #include <QAction>
+
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -83,6 +84,7 @@ bool frmMain::ChangeCurrentLocalFolder(const QString& sNewLocalPath)
 
 void frmMain::ClearLocalList()
 {
+    pendingLocalRows_.clear();
     lstLocalFileList->clear();
 }
 
