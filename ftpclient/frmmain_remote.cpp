@@ -4,6 +4,7 @@
 #include "ftpclient/filelistview.h"
 #include "ftpclient/frmmain.h"
 #include "ftpclient/inputdialog.h"
+#include "ftpclient/remotefolder.h"
 #include "ftpclient/waitcursor.h"
 #include "platform/ui/prompter.h"
 
@@ -83,30 +84,24 @@ void frmMain::ListDefinedFilesOnServer(const QString& defineString)
 
 QString frmMain::GetRemoteFolder()
 {
-    const QString folder = xFtp.ServerFolder();
-    if (folder.isEmpty())
-        DisplayMessage(QStringLiteral("Error while querying current remote folder. Description: ")
-                       + QStringLiteral("Not connected to a server."));
+    QString folder;
+    const FtpResult read = xFtp.ReadServerFolder(folder);
+    if (!read.ok())
+        DisplayMessage(QStringLiteral("Error while querying current remote folder. Description: ") + read.description);
     return folder;
 }
 
 bool frmMain::ChangeCurrentRemoteFolder(const QString& sNewRemotePath, bool bInteractive)
 {
-    const FtpResult changed = xFtp.ChangeFolder(sNewRemotePath);
-    if (!changed.ok()) {
-        if (bInteractive) {
-            DisplayMessage(QStringLiteral("Error while attempting to change current remote folder to '") + sNewRemotePath
-                           + QStringLiteral("'. Description: ") + changed.description);
-            StatusBarInfo(QStringLiteral("Could not change current remote folder."));
-        }
+    if (!ChangeRemoteFolder(xFtp, *this, sNewRemotePath, bInteractive))
         return false;
-    }
-    const QString newPath = xFtp.ServerFolder();
-    if (newPath.isEmpty()) {
+    QString newPath;
+    const FtpResult read = xFtp.ReadServerFolder(newPath);
+    if (!read.ok()) {
         if (bInteractive) {
             DisplayMessage(QStringLiteral("Error obtaining new current remote folder while attempting to change current "
                                           "remote folder to '")
-                           + sNewRemotePath + QStringLiteral("'. Description: Not connected to a server."));
+                           + sNewRemotePath + QStringLiteral("'. Description: ") + read.description);
             StatusBarInfo(QStringLiteral("Current folder changed but new path unknown."));
         }
         return false;
