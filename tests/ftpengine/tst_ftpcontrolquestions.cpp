@@ -3,7 +3,7 @@
 // a caller learns when the server's folder is unknown.
 
 #include "tests/ftpengine/ftpcontrolrecorder.h"
-#include "tests/ftpengine/scriptedftpserver.h"
+#include "tests/support/scriptedftpserver.h"
 #include "tests/support/testenvironment.h"
 
 #include <QThread>

@@ -2,7 +2,7 @@
 // silence, drops, line breaks in names and a reply line that never ends.
 
 #include "platform/ftpengine/ftpsession.h"
-#include "tests/ftpengine/scriptedftpserver.h"
+#include "tests/support/scriptedftpserver.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
 
