@@ -190,8 +190,10 @@ void FileListModel::sortRows()
     // The sort reads a small array of keys beside one buffer of the names, case-folded, in UTF-8
     // (whose byte order is the order of the characters), and then only reorders order_: a list
     // of many rows is sorted in a moment, where comparing and moving the rows themselves would
-    // wait on memory at every step.
+    // wait on memory at every step. Each key holds the 8 bytes of its name that follow the
+    // beginning all names share, which settle most comparisons by themselves.
     struct Key {
+        quint64 prefix;
         qint64 value;   // the size or the date, when the column sorts by one
         quint32 offset;
         quint32 length;
@@ -207,17 +209,33 @@ void FileListModel::sortRows()
         const auto offset = quint32(names.size());
         appendFoldedName(names, row.name);
         const qint64 value = sortColumn_ == SizeColumn ? row.size : sortColumn_ == DateColumn ? row.modified : 0;
-        keys.push_back({value, offset, quint32(names.size()) - offset, index, row.kind == FileKind::File});
+        keys.push_back({0, value, offset, quint32(names.size()) - offset, index, row.kind == FileKind::File});
     }
-    const bool descending = sortOrder_ == Qt::DescendingOrder;
     const char* text = names.constData();
+    quint32 shared = keys.front().length;
+    for (const Key& key : keys) {
+        quint32 same = 0;
+        const quint32 most = std::min(shared, key.length);
+        while (same < most && text[key.offset + same] == text[keys.front().offset + same])
+            ++same;
+        shared = same;
+    }
+    for (Key& key : keys) {
+        for (quint32 i = shared; i < shared + 8; ++i)
+            key.prefix = key.prefix << 8 | (i < key.length ? quint8(text[key.offset + i]) : 0);
+    }
+    const quint32 rest = shared + 8;
+    const bool descending = sortOrder_ == Qt::DescendingOrder;
     std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         // Folders and links come first whichever way the rows go.
         if (a.file != b.file)
             return b.file;
         int compared = a.value < b.value ? -1 : a.value > b.value ? 1 : 0;
-        if (compared == 0) {
-            compared = std::memcmp(text + a.offset, text + b.offset, std::min(a.length, b.length));
+        if (compared == 0 && a.prefix != b.prefix)
+            compared = a.prefix < b.prefix ? -1 : 1;
+        // Names shorter than the prefix are told apart by it: no name holds a NUL.
+        if (compared == 0 && a.length > rest && b.length > rest) {
+            compared = std::memcmp(text + a.offset + rest, text + b.offset + rest, std::min(a.length, b.length) - rest);
             if (compared == 0 && a.length != b.length)
                 compared = a.length < b.length ? -1 : 1;
         }
