@@ -11,14 +11,14 @@ struct CommandFrame {
     // The Abort command is on while the command runs.
     bool abortable = false;
     // The status after success; none when empty.
-    QString done;
+    QString done {};
     // After an abort: the log line and the status; with no log line, told as any failure.
-    QString abortedLog;
-    QString abortedStatus;
+    QString abortedLog {};
+    QString abortedStatus {};
     // After another failure: the log line, followed by the failure's description (none when
     // empty, or when the failure has no description and quietWithoutDescription), and the status.
-    QString errorLog;
-    QString errorStatus;
+    QString errorLog {};
+    QString errorStatus {};
     bool quietWithoutDescription = false;
     // Afterwards, whatever the outcome: the progress display back to zero, the panes listed again.
     bool resetProgress = false;

@@ -3,9 +3,7 @@
 #include "ftpclient/ftpsettings.h"
 #include "ftpclient/operationhost.h"
 #include "ftpclient/syncrules.h"
-#include "platform/paths/paths.h"
-
-#include <QFile>
+#include "ftpclient/remotepaths.h"
 
 using namespace platform::ftpengine;
 
@@ -59,45 +57,29 @@ bool copyFailed(OperationHost& host, const FtpResult& result)
 
 std::optional<QString> FolderSync::SyncFolderDown(const QString& localFolder, const QString& remoteFolder)
 {
-    host_.ResetProgress();
-    bool bySize = false;
-    if (const auto failure = comparison(bySize))
-        return failure;
-    const auto local = readSides(remote_, host_, localFolder, remoteFolder, remoteItems_);
-    if (local) {
+    return synchronise(localFolder, remoteFolder, [&](const QList<LocalEntry>& local, bool bySize) {
         for (const FtpFolderItem& item : std::as_const(remoteItems_)) {
             if (item.kind != entryFile || item.name == QLatin1String(".") || item.name == QLatin1String(".."))
                 continue;
-            const bool missing = MissingLocally(item, *local);
-            const bool differs = RemoteFileDiffers(item, *local, bySize);
+            const bool missing = MissingLocally(item, local);
+            const bool differs = RemoteFileDiffers(item, local, bySize);
             if (!missing && !differs)
                 continue;
-            // A name from the server becomes a local path only when it stays inside the local folder.
-            const auto target = platform::childPath(QFile::encodeName(localFolder).toStdString(),
-                                                    QFile::encodeName(item.name).toStdString());
-            if (!target) {
-                host_.DisplayMessage(QStringLiteral("Skipped '") + item.name
-                                     + QStringLiteral("': the name cannot be a file name in the local folder."));
+            const auto path = LocalPathOfRemoteName(localFolder, item.name);
+            if (!path) {
+                host_.DisplayMessage(SkippedRemoteNameLine(item.name));
                 continue;
             }
-            const QString path = QFile::decodeName(QByteArray::fromStdString(target->string()));
-            if (copyFailed(host_, remote_.DownloadFile(item.name, 0, path)))
-                break;
+            if (copyFailed(host_, remote_.DownloadFile(item.name, 0, *path)))
+                return;
         }
-    }
-    host_.ResetProgress();
-    return std::nullopt;
+    });
 }
 
 std::optional<QString> FolderSync::SyncFolderUp(const QString& localFolder, const QString& remoteFolder)
 {
-    host_.ResetProgress();
-    bool bySize = false;
-    if (const auto failure = comparison(bySize))
-        return failure;
-    const auto local = readSides(remote_, host_, localFolder, remoteFolder, remoteItems_);
-    if (local) {
-        for (const LocalEntry& entry : *local) {
+    return synchronise(localFolder, remoteFolder, [&](const QList<LocalEntry>& local, bool bySize) {
+        for (const LocalEntry& entry : local) {
             if (entry.folder)
                 continue;
             const bool missing = MissingRemotely(entry.name, remoteItems_);
@@ -105,9 +87,20 @@ std::optional<QString> FolderSync::SyncFolderUp(const QString& localFolder, cons
             if (!missing && !differs)
                 continue;
             if (copyFailed(host_, remote_.UploadFile(localFolder + entry.name, 0, entry.name, false)))
-                break;
+                return;
         }
-    }
+    });
+}
+
+std::optional<QString> FolderSync::synchronise(const QString& localFolder, const QString& remoteFolder,
+                                               const std::function<void(const QList<LocalEntry>&, bool)>& copy)
+{
+    host_.ResetProgress();
+    bool bySize = false;
+    if (const auto failure = comparison(bySize))
+        return failure;
+    if (const auto local = readSides(remote_, host_, localFolder, remoteFolder, remoteItems_))
+        copy(*local, bySize);
     host_.ResetProgress();
     return std::nullopt;
 }

@@ -4,11 +4,13 @@
 // when the other side lacks one of exactly that name or when it differs, by size or by date as
 // the stored "DIR SYNC BY FILE SIZE" chooses. Nothing is deleted and no subfolder is entered.
 
+#include "ftpclient/syncrules.h"
 #include "platform/ftpengine/remoteoperations.h"
 
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class OperationHost;
@@ -29,6 +31,9 @@ public:
 
 private:
     std::optional<QString> comparison(bool& bySize) const;
+    // Both directions: the comparison mode, both sides read, then copy with them.
+    std::optional<QString> synchronise(const QString& localFolder, const QString& remoteFolder,
+                                       const std::function<void(const QList<LocalEntry>&, bool bySize)>& copy);
 
     platform::ftpengine::RemoteOperations& remote_;
     OperationHost& host_;

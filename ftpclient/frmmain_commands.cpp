@@ -30,10 +30,7 @@ std::optional<QString> answered(const QString& answer)
 // A command whose failure is logged as errorLog followed by its description.
 CommandFrame loggedFailure(const QString& errorLog, bool quietWithoutDescription = false)
 {
-    CommandFrame frame;
-    frame.errorLog = errorLog;
-    frame.quietWithoutDescription = quietWithoutDescription;
-    return frame;
+    return {.errorLog = errorLog, .quietWithoutDescription = quietWithoutDescription};
 }
 
 } // namespace

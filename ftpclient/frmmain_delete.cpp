@@ -9,9 +9,7 @@
 
 void frmMain::DeleteSelectedRemoteItems()
 {
-    CommandFrame frame;
-    frame.abortable = true;
-    runCommand(frame, [this] {
+    runCommand({.abortable = true}, [this] {
         const bool yes = Confirmed(QStringLiteral("Are you sure you want to delete the selected remote items?"));
         CopyRemoteListToDelList();
         showDeleteCover(true);

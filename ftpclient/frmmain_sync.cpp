@@ -20,14 +20,12 @@ namespace {
 // logged with "Error: "; both panes listed again.
 CommandFrame syncFrame(const QString& done)
 {
-    CommandFrame frame;
-    frame.abortable = true;
-    frame.done = done;
-    frame.errorLog = QStringLiteral("Error: ");
-    frame.quietWithoutDescription = true;
-    frame.resetProgress = true;
-    frame.refresh = CommandFrame::BothPanes;
-    return frame;
+    return {.abortable = true,
+            .done = done,
+            .errorLog = QStringLiteral("Error: "),
+            .quietWithoutDescription = true,
+            .resetProgress = true,
+            .refresh = CommandFrame::BothPanes};
 }
 
 platform::ftpengine::FtpResult outcomeOf(const std::optional<QString>& failure)

@@ -23,37 +23,35 @@ std::optional<QStringList> frmMain::autoTypesChosen() const
 
 void frmMain::UploadSelectedItems()
 {
-    CommandFrame frame;
-    frame.abortable = true;
-    frame.done = QStringLiteral("Upload complete");
-    frame.abortedLog = QStringLiteral("Upload successfully aborted.");
-    frame.abortedStatus = QStringLiteral("Upload aborted.");
-    frame.errorLog = QStringLiteral("Error while uploading file(s). Description: ");
-    frame.errorStatus = QStringLiteral("Error while uploading file(s).");
-    frame.resetProgress = true;
-    frame.refresh = CommandFrame::RemotePane;
-    runCommand(frame, [this] {
-        checkAll = false;
-        return TransferBatch(xFtp, *this, autoTypesChosen()).upload(m_sCurrentLocalFolder,
-                                                                    lstLocalFileList->selectedFileRows());
-    });
+    runCommand({.abortable = true,
+                .done = QStringLiteral("Upload complete"),
+                .abortedLog = QStringLiteral("Upload successfully aborted."),
+                .abortedStatus = QStringLiteral("Upload aborted."),
+                .errorLog = QStringLiteral("Error while uploading file(s). Description: "),
+                .errorStatus = QStringLiteral("Error while uploading file(s)."),
+                .resetProgress = true,
+                .refresh = CommandFrame::RemotePane},
+               [this] {
+                   checkAll = false;
+                   return TransferBatch(xFtp, *this, autoTypesChosen())
+                       .upload(m_sCurrentLocalFolder, lstLocalFileList->selectedFileRows());
+               });
 }
 
 void frmMain::DownloadSelectedItems()
 {
-    CommandFrame frame;
-    frame.abortable = true;
-    frame.done = QStringLiteral("File download(s) complete.");
-    frame.abortedLog = QStringLiteral("Download successfully aborted.");
-    frame.abortedStatus = QStringLiteral("Download aborted.");
-    frame.errorLog = QStringLiteral("Error while downloading file(s). Description: ");
-    frame.errorStatus = QStringLiteral("Error downloading file(s).");
-    frame.resetProgress = true;
-    frame.refresh = CommandFrame::LocalPane;
-    runCommand(frame, [this] {
-        return TransferBatch(xFtp, *this, autoTypesChosen()).download(m_sCurrentLocalFolder,
-                                                                      lstRemoteFileList->selectedFileRows());
-    });
+    runCommand({.abortable = true,
+                .done = QStringLiteral("File download(s) complete."),
+                .abortedLog = QStringLiteral("Download successfully aborted."),
+                .abortedStatus = QStringLiteral("Download aborted."),
+                .errorLog = QStringLiteral("Error while downloading file(s). Description: "),
+                .errorStatus = QStringLiteral("Error downloading file(s)."),
+                .resetProgress = true,
+                .refresh = CommandFrame::LocalPane},
+               [this] {
+                   return TransferBatch(xFtp, *this, autoTypesChosen())
+                       .download(m_sCurrentLocalFolder, lstRemoteFileList->selectedFileRows());
+               });
 }
 
 void frmMain::tmrRefresh_Timer()

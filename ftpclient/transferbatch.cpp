@@ -5,11 +5,9 @@
 #include "ftpclient/remotefolder.h"
 #include "ftpclient/remotepaths.h"
 #include "ftpclient/transferrules.h"
-#include "platform/paths/paths.h"
 #include "shared/utilities.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -126,23 +124,19 @@ FtpResult TransferBatch::UploadFolderAuto(const QString& path)
 FtpResult TransferBatch::download(const QString& localFolder, const QList<FileRow>& rows)
 {
     for (const FileRow& row : rows) {
-        // A name from the server becomes a local path only when it stays inside the local folder.
-        const auto target = platform::childPath(QFile::encodeName(localFolder).toStdString(),
-                                                QFile::encodeName(row.name).toStdString());
-        if (!target) {
-            host_.DisplayMessage(QStringLiteral("Skipped '") + row.name
-                                 + QStringLiteral("': the name cannot be a file name in the local folder."));
+        const auto localPath = LocalPathOfRemoteName(localFolder, row.name);
+        if (!localPath) {
+            host_.DisplayMessage(SkippedRemoteNameLine(row.name));
             continue;
         }
-        const QString localPath = QFile::decodeName(QByteArray::fromStdString(target->string()));
         FtpResult result;
         if (row.isFolder()) {
-            QDir().mkdir(localPath);
+            QDir().mkdir(*localPath);
             const bool recurse = host_.askYesNo(QStringLiteral("Do you want to receive any subfolders that are contained in the '")
                                                 + row.name + QStringLiteral("' folder?"));
-            result = remote_.DownloadFolder(row.name + QStringLiteral("/*"), localPath + u'/', recurse);
+            result = remote_.DownloadFolder(row.name + QStringLiteral("/*"), *localPath + u'/', recurse);
         } else {
-            result = remote_.DownloadFile(row.name, 0, localPath);
+            result = remote_.DownloadFile(row.name, 0, *localPath);
         }
         if (!result.ok())
             return result;

@@ -111,6 +111,16 @@ inline std::unique_ptr<PyftpdlibPeer> startUserPeer(const QString& root, Pyftpdl
     return std::make_unique<PyftpdlibPeer>(options);
 }
 
+// The engine logged in to peer as testUser; false when it did not log in.
+inline bool openAsTestUser(platform::ftpengine::FtpControl& ftp, const PyftpdlibPeer& peer)
+{
+    ftp.HostAddress = peer.host();
+    ftp.HostPort = peer.port();
+    ftp.LoginUser = testUser;
+    ftp.LoginPassword = testPassword;
+    return ftp.OpenSession().ok();
+}
+
 // A loaded window connected to peer as testUser through the quick-connect boxes.
 inline std::unique_ptr<frmMain> quickConnectedWindow(RecordingTrayBackend::Log& trayLog, const PyftpdlibPeer& peer)
 {

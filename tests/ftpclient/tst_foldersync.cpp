@@ -144,11 +144,7 @@ private slots:
         auto peer = startUserPeer(served.path());
         QVERIFY_PEER(*peer);
         FtpControl ftp;
-        ftp.HostAddress = peer->host();
-        ftp.HostPort = peer->port();
-        ftp.LoginUser = testUser;
-        ftp.LoginPassword = testPassword;
-        QVERIFY(ftp.OpenSession().ok());
+        QVERIFY(openAsTestUser(ftp, *peer));
         RecordingHost host;
         QList<FtpFolderItem> items;
         FolderSync sync(ftp, host, items);

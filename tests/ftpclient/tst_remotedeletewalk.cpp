@@ -134,11 +134,7 @@ private slots:
         auto peer = startUserPeer(root);
         QVERIFY_PEER(*peer);
         FtpControl ftp;
-        ftp.HostAddress = peer->host();
-        ftp.HostPort = peer->port();
-        ftp.LoginUser = testUser;
-        ftp.LoginPassword = testPassword;
-        QVERIFY(ftp.OpenSession().ok());
+        QVERIFY(openAsTestUser(ftp, *peer));
         RecordingHost host;
         QVERIFY(RemoteDelete(ftp, host).deleteRows({row("top", FileKind::Folder)}));
         QVERIFY(!QFileInfo::exists(root + "/top"));

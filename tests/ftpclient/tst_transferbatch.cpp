@@ -191,11 +191,7 @@ private slots:
         auto peer = startUserPeer(served.path());
         QVERIFY_PEER(*peer);
         FtpControl ftp;
-        ftp.HostAddress = peer->host();
-        ftp.HostPort = peer->port();
-        ftp.LoginUser = testUser;
-        ftp.LoginPassword = testPassword;
-        QVERIFY(ftp.OpenSession().ok());
+        QVERIFY(openAsTestUser(ftp, *peer));
         RecordingHost host;
         QVERIFY(TransferBatch(ftp, host, defaultTypes).upload(localFolder(), {folder("tree")}).ok());
         QCOMPARE(fileBytes(served.filePath("tree/top.txt")), QByteArray("a\nb\n"));

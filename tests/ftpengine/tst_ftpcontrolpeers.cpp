@@ -34,6 +34,8 @@ private slots:
 
 private:
     void connect(FtpControl& ftp, const PyftpdlibPeer& peer);
+    // connect, then the session opened; false when it did not open.
+    bool open(FtpControl& ftp, const PyftpdlibPeer& peer);
 
     std::unique_ptr<QTemporaryDir> dir_;
     QString root_;
@@ -62,6 +64,15 @@ void tst_FtpControlPeers::connect(FtpControl& ftp, const PyftpdlibPeer& peer)
     ftp.LoginUser = "tester";
     ftp.LoginPassword = "s3cret pass";
     ftp.TimeoutSeconds = 20;
+}
+
+bool tst_FtpControlPeers::open(FtpControl& ftp, const PyftpdlibPeer& peer)
+{
+    connect(ftp, peer);
+    const FtpResult opened = ftp.OpenSession();
+    if (!opened.ok())
+        qWarning() << "OpenSession failed:" << Qt::hex << opened.code << opened.description;
+    return opened.ok();
 }
 
 void tst_FtpControlPeers::sessionRoundTrip_data()
@@ -171,8 +182,7 @@ void tst_FtpControlPeers::folderTransfers()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     QVERIFY_FTP(ftp.ChangeFolder("/start"));
 
     QVERIFY_FTP(ftp.UploadFolder(tree + "/*", "/up", true, true));
@@ -221,8 +231,7 @@ void tst_FtpControlPeers::hostileNamesAreSkipped()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     const QString target = local_ + "/inner";
     QVERIFY_FTP(ftp.DownloadFolder("/evil/*", target, true));
     QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"good.txt"});
@@ -251,8 +260,7 @@ void tst_FtpControlPeers::dosListing()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     QVERIFY_FTP(ftp.ListFolder(""));
     QCOMPARE(events.names(), (QStringList{"Program Files", "report 1999.doc"}));
     QCOMPARE(events.entry("Program Files")->kind, int(entryFolder));
@@ -267,8 +275,7 @@ void tst_FtpControlPeers::keepsOrReplacesExistingFile()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     const QString target = local_ + "/existing.bin";
     QVERIFY(writeFileBytes(target, "old"));
     events.replaceExisting = false;
@@ -310,8 +317,7 @@ void tst_FtpControlPeers::linksAndTimesInListings()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     QVERIFY_FTP(ftp.ListFolder(""));
     QCOMPARE(events.names(), (QStringList{"nowhere", "plain.txt", "sub", "to plain", "to sub"}));
     QCOMPARE(events.entry("plain.txt")->kind, int(entryFile));
@@ -344,8 +350,7 @@ void tst_FtpControlPeers::onlyRegularFilesAreSent()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     for (const QString& local : {tree + "/pipe.txt", QStringLiteral("/dev/zero")}) {
         const FtpResult result = ftp.UploadFile(local, 0, "sent.bin", false);
         QCOMPARE(result.code, localFileError);
@@ -367,8 +372,7 @@ void tst_FtpControlPeers::aBigListingComesInBatches()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     QVERIFY_FTP(ftp.ListFolder(""));
     QCOMPARE(events.entries.size(), size_t(2500));
     // A few events for the whole folder, not one per entry.
