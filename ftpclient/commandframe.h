@@ -8,6 +8,8 @@
 struct CommandFrame {
     enum Panes { NoPane = 0, RemotePane = 1, LocalPane = 2, BothPanes = RemotePane | LocalPane };
 
+    // The hourglass while the command runs (not over the questions a command asks first).
+    bool hourglass = true;
     // The Abort command is on while the command runs.
     bool abortable = false;
     // The status after success; none when empty.

@@ -290,7 +290,9 @@ frmMain::FtpResult frmMain::runCommand(const CommandFrame& frame, const std::fun
     const CommandRun running(m_commandRunning);
     FtpResult result;
     {
-        WaitCursor wait;
+        std::optional<WaitCursor> wait;
+        if (frame.hourglass)
+            wait.emplace();
         if (frame.abortable)
             SetAbortEnabled(true);
         result = work();

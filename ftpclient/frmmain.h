@@ -221,7 +221,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Construction of the window's parts (frmmain.cpp, frmmain_layout.cpp).
+    // Construction of the window's parts (frmmain.cpp, frmmain_panels.cpp).
     void createControls(std::unique_ptr<platform::ui::TrayBackend> trayBackend);
     void createQuickConnectPanel(QWidget* stage);
     void createListsPanel(QWidget* stage);
@@ -258,8 +258,10 @@ private:
 
     // Remote pane (frmmain_remote.cpp).
     void xFtp_ListingEntry(const QList<platform::ftpengine::FtpFolderItem>& entries);
-    platform::ftpengine::FtpResult listRemoteFolder();
+    FtpResult listRemoteFolder();
     void ClearRemoteList();
+    // Lists the server's current folder afresh in the remote pane.
+    void showRemoteFolder();
     void RefreshRemoteList();
     void UpdateRemoteCommands();
     void RenameSelectedRemoteFile();

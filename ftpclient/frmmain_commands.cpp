@@ -66,11 +66,8 @@ void frmMain::mnuGoToRemoteDirectory_Click()
     if (!folder)
         return;
     runCommand({}, [&] {
-        if (ChangeCurrentRemoteFolder(*folder, true)) {
-            ClearRemoteList();
-            ListFilesOnServer();
-            UpdateRemoteCommands();
-        }
+        if (ChangeCurrentRemoteFolder(*folder, true))
+            showRemoteFolder();
         return FtpResult();
     });
 }

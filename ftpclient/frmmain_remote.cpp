@@ -130,8 +130,11 @@ void frmMain::RefreshRemoteList()
 
 void frmMain::mnuRemoteRefresh_Click()
 {
-    RefreshRemoteList();
-    UpdateRemoteCommands();
+    runCommand({}, [this] {
+        RefreshRemoteList();
+        UpdateRemoteCommands();
+        return FtpResult();
+    });
 }
 
 void frmMain::UpdateRemoteCommands()
@@ -145,39 +148,43 @@ void frmMain::UpdateRemoteCommands()
     cmdReceive->setEnabled(count >= 1);
 }
 
+void frmMain::showRemoteFolder()
+{
+    ClearRemoteList();
+    ListFilesOnServer();
+    UpdateRemoteCommands();
+}
+
 void frmMain::cboRemotePath_Click(const QString& folder)
 {
-    if (folder == GetRemoteFolder())
-        return;
-    if (ChangeCurrentRemoteFolder(folder, true)) {
-        ClearRemoteList();
-        ListFilesOnServer();
-        UpdateRemoteCommands();
-    }
+    runCommand({}, [&] {
+        if (folder != GetRemoteFolder() && ChangeCurrentRemoteFolder(folder, true))
+            showRemoteFolder();
+        return FtpResult();
+    });
 }
 
 void frmMain::cmdUpFtp_Click()
 {
-    const QString before = xFtp.ServerFolder();
-    const FtpResult up = xFtp.GoToParentFolder();
-    if (!up.ok()) {
-        DisplayMessage(QStringLiteral("Error while attempting to change current remote folder to its parent folder. "
-                                      "Description: ")
-                       + up.description);
-        StatusBarInfo(QStringLiteral("Could not change to remote folder's parent."));
-        return;
-    }
-    const QString after = GetRemoteFolder();
-    if (after == before) {
-        StatusBarInfo(QStringLiteral("Remote path already at a root folder."));
-        return;
-    }
-    if (!ChangeCurrentRemoteFolder(after, true))
-        return;
-    ClearRemoteList();
-    ListFilesOnServer();
-    UpdateRemoteCommands();
-    StatusBarInfo(QStringLiteral("Remote path now up one folder."));
+    runCommand({}, [this] {
+        const QString before = xFtp.ServerFolder();
+        const FtpResult up = xFtp.GoToParentFolder();
+        if (!up.ok()) {
+            DisplayMessage(QStringLiteral("Error while attempting to change current remote folder to its parent "
+                                          "folder. Description: ")
+                           + up.description);
+            StatusBarInfo(QStringLiteral("Could not change to remote folder's parent."));
+            return FtpResult();
+        }
+        const QString after = GetRemoteFolder();
+        if (after == before) {
+            StatusBarInfo(QStringLiteral("Remote path already at a root folder."));
+        } else if (ChangeCurrentRemoteFolder(after, true)) {
+            showRemoteFolder();
+            StatusBarInfo(QStringLiteral("Remote path now up one folder."));
+        }
+        return FtpResult();
+    });
 }
 
 void frmMain::lstRemoteFileList_DblClick()
@@ -187,21 +194,22 @@ void frmMain::lstRemoteFileList_DblClick()
     const auto row = lstRemoteFileList->actedOnRow();
     if (!row)
         return;
-    if (row->kind == FileKind::File) {
-        DownloadSelectedItems();
-        return;
+    bool opened = false;
+    if (row->kind != FileKind::File) {
+        runCommand({}, [&] {
+            opened = ChangeCurrentRemoteFolder(row->name, row->isFolder());
+            if (opened) {
+                showRemoteFolder();
+                StatusBarInfo(QStringLiteral("Changed current remote folder."));
+            } else if (row->isFolder()) {
+                StatusBarInfo(QStringLiteral("Unable to change current remote folder."));
+            }
+            return FtpResult();
+        });
     }
-    if (ChangeCurrentRemoteFolder(row->name, row->isFolder())) {
-        ClearRemoteList();
-        ListFilesOnServer();
-        UpdateRemoteCommands();
-        StatusBarInfo(QStringLiteral("Changed current remote folder."));
-    } else if (row->isFolder()) {
-        StatusBarInfo(QStringLiteral("Unable to change current remote folder."));
-    } else {
-        // A link that is no folder is downloaded.
+    // A file, and a link that is no folder, are downloaded.
+    if (!opened && !row->isFolder())
         DownloadSelectedItems();
-    }
 }
 
 void frmMain::RenameSelectedRemoteFile()
@@ -209,41 +217,38 @@ void frmMain::RenameSelectedRemoteFile()
     const auto row = lstRemoteFileList->actedOnRow();
     if (!row)
         return;
-    const QString name = row->name;
-    if (!Confirmed(QStringLiteral("Rename remote file ") + name + u'?')) {
-        StatusBarInfo(QStringLiteral("Remote file not renamed."));
-        return;
-    }
-    const QString answer = InputDialog(QStringLiteral("Rename remote file to : "), QStringLiteral("FTP Client"), {}, this);
-    if (answer.isEmpty()) {
-        platform::ui::messageBox(QStringLiteral("You can not rename the folder/file to empty string"), Buttons::Ok,
-                                 Icon::Critical);
-        return;
-    }
-    const FtpResult renamed = xFtp.RenameItem(name, answer);
-    if (!renamed.ok()) {
-        DisplayMessage(QStringLiteral("Error renaming remote file: ") + renamed.description);
-        StatusBarInfo(QStringLiteral("Remote file not renamed."));
+    runCommand({.hourglass = false}, [&] {
+        if (!Confirmed(QStringLiteral("Rename remote file ") + row->name + u'?')) {
+            StatusBarInfo(QStringLiteral("Remote file not renamed."));
+            return FtpResult();
+        }
+        const QString answer = InputDialog(QStringLiteral("Rename remote file to : "), QStringLiteral("FTP Client"), {}, this);
+        if (answer.isEmpty()) {
+            platform::ui::messageBox(QStringLiteral("You can not rename the folder/file to empty string"), Buttons::Ok,
+                                     Icon::Critical);
+            return FtpResult();
+        }
+        const FtpResult renamed = xFtp.RenameItem(row->name, answer);
+        if (!renamed.ok())
+            DisplayMessage(QStringLiteral("Error renaming remote file: ") + renamed.description);
         RefreshRemoteList();
-        return;
-    }
-    RefreshRemoteList();
-    StatusBarInfo(QStringLiteral("Remote file renamed."));
+        StatusBarInfo(renamed.ok() ? QStringLiteral("Remote file renamed.") : QStringLiteral("Remote file not renamed."));
+        return FtpResult();
+    });
 }
 
 void frmMain::CreateRemoteFolderPrompt()
 {
-    const QString answer = InputDialog(QStringLiteral("Enter the name of the folder you want to create."),
-                                       QStringLiteral("FTP Client"), {}, this);
-    const FtpResult made = xFtp.MakeFolder(answer);
-    if (!made.ok()) {
-        DisplayMessage(QStringLiteral("Error creating remote folder: ") + made.description);
-        StatusBarInfo(QStringLiteral("Remote folder not created."));
+    runCommand({.hourglass = false}, [this] {
+        const QString answer = InputDialog(QStringLiteral("Enter the name of the folder you want to create."),
+                                           QStringLiteral("FTP Client"), {}, this);
+        const FtpResult made = xFtp.MakeFolder(answer);
+        if (!made.ok())
+            DisplayMessage(QStringLiteral("Error creating remote folder: ") + made.description);
+        StatusBarInfo(made.ok() ? QStringLiteral("Remote folder created.") : QStringLiteral("Remote folder not created."));
         RefreshRemoteList();
-        return;
-    }
-    StatusBarInfo(QStringLiteral("Remote folder created."));
-    RefreshRemoteList();
+        return FtpResult();
+    });
 }
 
 void frmMain::MoveSelectedRemoteItems()
@@ -253,50 +258,51 @@ void frmMain::MoveSelectedRemoteItems()
     const auto first = lstRemoteFileList->actedOnRow();
     if (!first)
         return;
-    if (!Confirmed(QStringLiteral("Move remote files / folders") + u' ' + first->name + u'?'))
-        return;
-    int moved = 0;
-    bool failed = false;
-    for (const FileRow& row : lstRemoteFileList->selectedFileRows()) {
-        const QString& name = row.name;
-        const QString folder = InputDialog(QStringLiteral("Move") + u' ' + name + QStringLiteral(" to : "),
-                                           QStringLiteral("Telvoc"), {}, this);
-        if (folder.isEmpty())
-            continue;
-        const QString target = (folder.endsWith(u'/') ? folder : folder + u'/') + name;
-        const FtpResult result = xFtp.RenameItem(name, target);
-        if (result.ok()) {
-            ++moved;
-        } else {
-            DisplayMessage(QStringLiteral("Error moving remote file: ") + result.description);
-            failed = true;
+    runCommand({.hourglass = false}, [&] {
+        if (!Confirmed(QStringLiteral("Move remote files / folders") + u' ' + first->name + u'?'))
+            return FtpResult();
+        int moved = 0;
+        bool failed = false;
+        for (const FileRow& row : lstRemoteFileList->selectedFileRows()) {
+            const QString folder = InputDialog(QStringLiteral("Move") + u' ' + row.name + QStringLiteral(" to : "),
+                                               QStringLiteral("Telvoc"), {}, this);
+            if (folder.isEmpty())
+                continue;
+            const FtpResult result = xFtp.RenameItem(row.name, (folder.endsWith(u'/') ? folder : folder + u'/') + row.name);
+            if (result.ok())
+                ++moved;
+            else
+                DisplayMessage(QStringLiteral("Error moving remote file: ") + result.description);
+            failed = failed || !result.ok();
         }
-    }
-    RefreshRemoteList();
-    StatusBarInfo(moved > 0 && !failed ? QStringLiteral("Remote file(s) moved.")
-                                       : QStringLiteral("Remote file(s) not moved."));
+        RefreshRemoteList();
+        StatusBarInfo(moved > 0 && !failed ? QStringLiteral("Remote file(s) moved.")
+                                           : QStringLiteral("Remote file(s) not moved."));
+        return FtpResult();
+    });
 }
 
 void frmMain::mnuRemoteAllFiles_Click()
 {
-    ClearRemoteList();
-    SetAbortEnabled(true);
-    ListFilesOnServer();
-    SetAbortEnabled(false);
+    runCommand({.abortable = true}, [this] {
+        ClearRemoteList();
+        ListFilesOnServer();
+        return FtpResult();
+    });
 }
 
 void frmMain::mnuRemoteDefineTypes_Click()
 {
-    WaitCursor wait;
-    const QString mask = InputDialog(QStringLiteral("Please enter the type ex: *.gif"),
-                                     QStringLiteral("Define Type For Remote Server Directory Listing"),
-                                     QStringLiteral("*.*"), this);
-    if (mask.isEmpty()) {
-        platform::ui::messageBox(QStringLiteral("No command entered,quiting"), Buttons::Ok, Icon::Information);
-        return;
-    }
-    ClearRemoteList();
-    SetAbortEnabled(true);
-    ListDefinedFilesOnServer(mask);
-    SetAbortEnabled(false);
+    runCommand({.abortable = true}, [this] {
+        const QString mask = InputDialog(QStringLiteral("Please enter the type ex: *.gif"),
+                                         QStringLiteral("Define Type For Remote Server Directory Listing"),
+                                         QStringLiteral("*.*"), this);
+        if (mask.isEmpty()) {
+            platform::ui::messageBox(QStringLiteral("No command entered,quiting"), Buttons::Ok, Icon::Information);
+            return FtpResult();
+        }
+        ClearRemoteList();
+        ListDefinedFilesOnServer(mask);
+        return FtpResult();
+    });
 }

@@ -434,9 +434,15 @@ private slots:
         connect(&poll, &QTimer::timeout, window.get(), [&] {
             if (!abortSeen && window->lblStatus->text().startsWith(upload ? "Uploading file '" : "Downloading file '")) {
                 abortSeen = true;
-                // Another command while the transfer runs starts nothing.
-                trigger(window->mnuRemote, "Download File(s)");
-                QCOMPARE(window->lblStatus->text(), QString("Another operation is running."));
+                // Another command while the transfer runs starts nothing, and leaves the lists
+                // as they are.
+                const int remoteRows = window->lstRemoteFileList->rowCount();
+                for (const char* command : {"Download File(s)", "Refresh", "Go Up a Directory Level"}) {
+                    window->lblStatus->clear();
+                    trigger(window->mnuRemote, command);
+                    QCOMPARE(window->lblStatus->text(), QString("Another operation is running."));
+                }
+                QCOMPARE(window->lstRemoteFileList->rowCount(), remoteRows);
                 window->cmdAbort->click();
             }
         });
