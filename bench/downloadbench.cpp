@@ -6,6 +6,7 @@
 // --set changes Timeout, Retries, TimeResume or Rollback for the run. Exit 0 only when the
 // download completed.
 
+#include "bench/benchfolders.h"
 #include "bench/benchfrontend.h"
 #include "bench/processusage.h"
 #include "bench/timerlateness.h"
@@ -171,22 +172,12 @@ std::optional<QString> failure(frmDownload& window, const platform::ui::Scripted
 
 int main(int argc, char** argv)
 {
-    // Own registry, data and runtime folders: the run never reads or changes a user's settings.
     QTemporaryDir home;
     if (!home.isValid()) {
         std::fprintf(stderr, "download-bench: cannot create a temp folder\n");
         return 2;
     }
-    qputenv("QUENMAR_REGISTRY_DIR", QFile::encodeName(home.filePath("registry")));
-    qputenv("QUENMAR_DATA_DIR", QFile::encodeName(home.filePath("data")));
-    qputenv("QUENMAR_RUNTIME_DIR", QFile::encodeName(home.filePath("runtime")));
-    if (qEnvironmentVariableIsEmpty("QUENMAR_PROGRAM_DIR"))
-        qputenv("QUENMAR_PROGRAM_DIR", BENCH_PROGRAM_DIR);
-    // Qt wants a private runtime folder; the temp folder is one (mode 0700).
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useBenchFolders(home);
 
     QApplication app(argc, argv);
     const Options options = parseOptions(app.arguments());

@@ -9,6 +9,7 @@
 // before, per entry; total_s: from the command to the painted list. Exit 0 only when the list
 // shows --expect entries (when given) and painted within the time-out.
 
+#include "bench/benchfolders.h"
 #include "bench/processusage.h"
 #include "bench/timerlateness.h"
 #include "ftpclient/filelistview.h"
@@ -99,15 +100,11 @@ void connectQuickly(frmMain& window, const QUrl& url)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Settings, log and home of the run's own, so the user's are never touched.
     QTemporaryDir scratch;
-    for (const char* name : {"QUENMAR_REGISTRY_DIR", "QUENMAR_DATA_DIR", "QUENMAR_RUNTIME_DIR", "HOME"}) {
-        const QString folder = scratch.path() + u'/' + QString::fromLatin1(name);
-        QDir().mkpath(folder);
-        qputenv(name, QFile::encodeName(folder));
-    }
+    useBenchFolders(scratch);
+    QDir().mkpath(scratch.filePath("home"));
+    qputenv("HOME", QFile::encodeName(scratch.filePath("home")));
     QApplication app(argc, argv);
     // A question would wait for a person: it fails the run instead.
     platform::ui::ScriptedPrompts prompts;

@@ -1,7 +1,7 @@
 #pragma once
 
-// How late a timer on the GUI thread (every 250 ms unless told otherwise) fires while the event
-// loop carries the work: a busy loop shows up here before anyone sees a frozen window.
+// How late a timer on the GUI thread fires while the event loop carries the work measured: a
+// busy loop shows up here before anyone sees a frozen window.
 
 #include <QObject>
 #include <QTimer>
@@ -11,6 +11,7 @@
 
 class TimerLateness : public QObject {
 public:
+    // The period of the window's own display timers.
     explicit TimerLateness(std::chrono::milliseconds period = std::chrono::milliseconds(250)) : period_(period) {}
 
     std::chrono::milliseconds period() const { return period_; }

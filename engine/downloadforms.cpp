@@ -186,10 +186,11 @@ void StartNewDownload(const QString& URL, const QString& savePath, int row)
     launch(reserve(index, item), parsed, URL, savePath);
 }
 
-void AddLaterDownload(const QString& URL, const QString& savePath)
+engine::RowHandle AddLaterDownload(const QString& URL, const QString& savePath)
 {
-    engine::frontEnd().addQueueRow(1, newRowCells(URL, savePath, QStringLiteral("Not Downloaded")));
+    engine::RowHandle row = engine::frontEnd().addQueueRow(1, newRowCells(URL, savePath, QStringLiteral("Not Downloaded")));
     ExistAction = -2;
+    return row;
 }
 
 void RestartDownload(const QString& URL, const QString& savePath, int row, const engine::RowHandle& item)

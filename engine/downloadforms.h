@@ -27,8 +27,8 @@ qint32 scheduleExistAction(qint16 choice);
 // one; with every window busy the URL stays queued and the user is told.
 void StartNewDownload(const QString& URL, const QString& savePath, int row);
 
-// Appends a queue row for a download that is not started.
-void AddLaterDownload(const QString& URL, const QString& savePath);
+// Adds a queue row for a download that is not started and returns it.
+engine::RowHandle AddLaterDownload(const QString& URL, const QString& savePath);
 
 // Starts the queue row item (at 1-based position row) again; a row already under way restarts in
 // its own window.

@@ -68,6 +68,12 @@ QStringList listHeaders(const QString& fileColumn)
             QStringLiteral("Status"), QStringLiteral("URL"), QStringLiteral("Date")};
 }
 
+// The date line of every row: the day of the save in the system's short form.
+QString today()
+{
+    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+}
+
 void logFailure(const QString& description, const QString& method)
 {
     WriteErrorLog(QStringLiteral("Error Description: %1, Method: %2").arg(description, method));
@@ -102,7 +108,8 @@ frmMain::frmMain(std::unique_ptr<platform::ui::TrayBackend> trayBackend, QWidget
       queueRows_(std::make_unique<DownloadList>(DownloadList::Kind::Queue, listHeaders(QStringLiteral("Filename")),
                                                 ImageList2)),
       completedRows_(std::make_unique<DownloadList>(DownloadList::Kind::Completed,
-                                                    listHeaders(QStringLiteral("Complete")), ImageList2))
+                                                    listHeaders(QStringLiteral("Complete")), ImageList2)),
+      urlHistory_(std::make_unique<UrlHistory>(*queueRows_, *completedRows_))
 {
     createControls(std::move(trayBackend));
     createMenus();
@@ -153,7 +160,7 @@ void frmMain::createControls(std::unique_ptr<platform::ui::TrayBackend> trayBack
     tmrGraph.start();
     historySave_.setSingleShot(true);
     historySave_.setInterval(HistorySaveDelay);
-    connect(&historySave_, &QTimer::timeout, this, &frmMain::saveHistoryFile);
+    connect(&historySave_, &QTimer::timeout, this, &frmMain::saveHistoryInBackground);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setFont(QFont(QStringLiteral("Arial")));
@@ -360,22 +367,56 @@ void frmMain::listsChanged()
 bool frmMain::saveHistoryFile()
 {
     historySave_.stop();
-    if (historyToSetAside_ && !setDamagedHistoryAside(*historyToSetAside_)) {
-        if (!std::exchange(historyWriteFailing_, true))
-            logFailure(QStringLiteral("History.ini could not be read whole nor set aside; it is left as it was"),
-                       QStringLiteral("SaveHistory"));
+    finishHistoryWrite();
+    if (!setAsideStillDamagedHistory())
         return false;
+    const bool written = writeHistoryFile(historyFilePath(), rowsOf(*queueRows_), rowsOf(*completedRows_), today());
+    noteHistoryWritten(written);
+    return written;
+}
+
+void frmMain::saveHistoryInBackground()
+{
+    // One write at a time, in the order of the changes: the changes meanwhile go with the next.
+    if (historyWrite_.valid() && historyWrite_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        historySave_.start();
+        return;
     }
-    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-    if (!writeHistoryFile(historyFilePath(), rowsOf(*queueRows_), rowsOf(*completedRows_), today)) {
-        // Told once while it keeps failing, not at every change of a running download.
-        if (!std::exchange(historyWriteFailing_, true))
-            logFailure(QStringLiteral("History.ini could not be written; the previous file is kept"),
-                       QStringLiteral("SaveHistory"));
-        return false;
+    finishHistoryWrite();
+    if (!setAsideStillDamagedHistory())
+        return;
+    historyWrite_ = std::async(std::launch::async, [file = historyFilePath(), queue = rowsOf(*queueRows_),
+                                                    completed = rowsOf(*completedRows_), date = today()] {
+        return writeHistoryFile(file, queue, completed, date);
+    });
+}
+
+bool frmMain::setAsideStillDamagedHistory()
+{
+    if (!historyToSetAside_ || setDamagedHistoryAside(*historyToSetAside_))
+        return true;
+    if (!std::exchange(historyWriteFailing_, true))
+        logFailure(QStringLiteral("History.ini could not be read whole nor set aside; it is left as it was"),
+                   QStringLiteral("SaveHistory"));
+    return false;
+}
+
+void frmMain::finishHistoryWrite()
+{
+    if (historyWrite_.valid())
+        noteHistoryWritten(historyWrite_.get());
+}
+
+void frmMain::noteHistoryWritten(bool written)
+{
+    if (written) {
+        historyWriteFailing_ = false;
+        return;
     }
-    historyWriteFailing_ = false;
-    return true;
+    // Told once while it keeps failing, not at every change of a running download.
+    if (!std::exchange(historyWriteFailing_, true))
+        logFailure(QStringLiteral("History.ini could not be written; the previous file is kept"),
+                   QStringLiteral("SaveHistory"));
 }
 
 bool frmMain::setDamagedHistoryAside(platform::DamageRecovery recovery)

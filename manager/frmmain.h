@@ -7,6 +7,7 @@
 #include "engine/frontend.h"
 #include "manager/totalrate.h"
 #include "manager/downloadlistview.h"
+#include "manager/urlhistory.h"
 #include "platform/textfile/damagedfile.h"
 #include "platform/ui/splash.h"
 #include "platform/ui/traybackend.h"
@@ -14,6 +15,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -65,6 +67,9 @@ public:
     void ResumeAll();
     void Settings();
     void ShowStatus();
+
+    // The URLs of both lists, queue rows first: the add-URL window's history.
+    UrlHistory& urlHistory() { return *urlHistory_; }
 
     // A command string from the interface movie; the argument is ignored.
     void Flash_FSCommand(const QString& command, const QString& args);
@@ -133,8 +138,10 @@ private:
     // A History.ini that could not be read whole at start and could not be set aside then: it
     // is set aside before the next save, never written over.
     std::optional<platform::DamageRecovery> historyToSetAside_;
-    // Written a few seconds after the lists change.
+    // Written a few seconds after the lists change, off the window's thread: with many rows the
+    // write and its flush would hold up every window.
     QTimer historySave_;
+    std::future<bool> historyWrite_;
     bool historyWriteFailing_ = false;
 
     void createControls(std::unique_ptr<platform::ui::TrayBackend> trayBackend);
@@ -146,6 +153,12 @@ private:
     void listsChanged();
     // "History.ini" alone, atomically.
     bool saveHistoryFile();
+    void saveHistoryInBackground();
+    // Before a save: the file still to be set aside goes first; false (told once) when it cannot.
+    bool setAsideStillDamagedHistory();
+    // Waits for a write in the background and tells its failure.
+    void finishHistoryWrite();
+    void noteHistoryWritten(bool written);
     void shutDown(bool startFtpClient);
     void OpenUserGuide();
     void StartFtpClient();
@@ -170,6 +183,7 @@ private:
 
     std::unique_ptr<DownloadList> queueRows_;
     std::unique_ptr<DownloadList> completedRows_;
+    std::unique_ptr<UrlHistory> urlHistory_;
     TotalRate totalRate_;
     Qt::SortOrder nextSortOrder_ = Qt::AscendingOrder;
     bool scheduleTickWaiting_ = false;

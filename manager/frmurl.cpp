@@ -9,6 +9,7 @@
 #include "manager/frmmain.h"
 #include "manager/mainform.h"
 #include "manager/settingsholder.h"
+#include "manager/urlhistory.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
 #include "shared/language.h"
@@ -21,11 +22,13 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 bool UrlAddedThisRun = false;
 bool SiteGrabMode = false;
@@ -35,41 +38,36 @@ namespace {
 using platform::ui::Buttons;
 using platform::ui::Icon;
 
+// Characters the box is wide enough for, whatever the history holds.
+constexpr int MinimumUrlLength = 40;
+
 bool hasControlCharacter(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7F; });
 }
 
-std::vector<QueueEntry> queueEntries()
+// The rows that count against a server's limit; the others, most of a long queue, are passed by.
+std::vector<QueueEntry> runningQueueEntries()
 {
     engine::FrontEnd& front = engine::frontEnd();
     std::vector<QueueEntry> entries;
     for (int position = 1; position <= front.queueRowCount(); ++position) {
-        if (const engine::RowHandle row = front.queueRow(position))
-            entries.push_back({row->cell(2).toStdString(), row->cell(6).toStdString()});
+        const engine::RowHandle row = front.queueRow(position);
+        if (!row)
+            continue;
+        const QString percent = row->cell(2);
+        if (countsAgainstLimit(std::u16string_view(reinterpret_cast<const char16_t*>(percent.utf16()), percent.size())))
+            entries.push_back({percent.toStdString(), row->cell(6).toStdString()});
     }
     return entries;
-}
-
-std::vector<engine::RowHandle> queueRows()
-{
-    engine::FrontEnd& front = engine::frontEnd();
-    std::vector<engine::RowHandle> rows;
-    for (int position = 1; position <= front.queueRowCount(); ++position)
-        rows.push_back(front.queueRow(position));
-    return rows;
 }
 
 // A refused URL stays as a queue row that says why; the text goes on the row just made, wherever
 // the list put it.
 void addRefusedRow(const QString& url, const QString& reason)
 {
-    const std::vector<engine::RowHandle> before = queueRows();
-    AddLaterDownload(url, reason);
-    for (const engine::RowHandle& row : queueRows()) {
-        if (row && std::find(before.begin(), before.end(), row) == before.end())
-            row->setCell(2, QStringLiteral("0 %"));
-    }
+    if (const engine::RowHandle row = AddLaterDownload(url, reason))
+        row->setCell(2, QStringLiteral("0 %"));
 }
 
 void showPrompt(const QString& url)
@@ -86,6 +84,13 @@ frmURL::frmURL(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Enter URL"));
     resize(460, 90);
+    // The box takes its width from the window, never from measuring every URL of the history,
+    // and its list lays out only the entries it shows.
+    txtURL->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    txtURL->setMinimumContentsLength(MinimumUrlLength);
+    if (auto* list = qobject_cast<QListView*>(txtURL->view()))
+        list->setUniformItemSizes(true);
+    connect(txtURL, &QComboBox::currentIndexChanged, this, &frmURL::noteChosenEntry);
     txtURL->setEditable(true);
     txtURL->setInsertPolicy(QComboBox::NoInsert);
     // Enter runs the handler once, through the text box only.
@@ -139,22 +144,73 @@ void frmURL::Form_Load()
 
 void frmURL::AddHistURL()
 {
-    QStringList history;
-    if (frmMain* main = mainForm()) {
-        for (const DownloadListView* list : {main->lstMain, main->lstComplete}) {
-            for (int i = 0; i < list->rows().count(); ++i)
-                history << list->rows().row(i)->cell(6);
-        }
-    } else {
-        for (const engine::RowHandle& row : queueRows())
-            history << row->cell(6);
-    }
-    // Each entry shows its URL as the lists do, a password as "***"; the whole URL stays behind it.
-    for (const QString& url : history)
-        txtURL->addItem(displayUrl(url), url);
-    // Filling the list leaves the box's own text alone.
+    if (frmMain* main = mainForm())
+        showHistory(&main->urlHistory());
+    // The history leaves the box's own text alone.
+    clearText();
+}
+
+void frmURL::showHistory(QAbstractItemModel* history)
+{
+    if (txtURL->model() == history)
+        return;
+    for (const QMetaObject::Connection& watch : historyWatch_)
+        disconnect(watch);
+    historyWatch_.clear();
+    const auto eachChange = [](auto&& use) {
+        use(&QAbstractItemModel::rowsInserted);
+        use(&QAbstractItemModel::rowsRemoved);
+        use(&QAbstractItemModel::dataChanged);
+        use(&QAbstractItemModel::layoutChanged);
+        use(&QAbstractItemModel::modelReset);
+    };
+    // Whatever the box does with a change of its list runs between these two, so that no change
+    // of the lists writes into what the user is typing or has chosen.
+    eachChange([&](auto change) { historyWatch_.push_back(connect(history, change, this, &frmURL::holdText)); });
+    txtURL->setModel(history);
+    eachChange([&](auto change) { historyWatch_.push_back(connect(history, change, this, &frmURL::restoreText)); });
+}
+
+void frmURL::holdText()
+{
+    if (std::exchange(historyChanging_, true))
+        return;
+    const QLineEdit* edit = txtURL->lineEdit();
+    heldText_ = edit->text();
+    heldCursor_ = edit->cursorPosition();
+    heldSelectionStart_ = edit->selectionStart();
+    heldSelectionLength_ = edit->selectedText().size();
+}
+
+void frmURL::restoreText()
+{
+    if (!std::exchange(historyChanging_, false))
+        return;
+    QLineEdit* edit = txtURL->lineEdit();
+    if (edit->text() == heldText_)
+        return;
+    edit->setText(heldText_);
+    if (heldSelectionStart_ >= 0)
+        edit->setSelection(heldSelectionStart_, heldSelectionLength_);
+    else
+        edit->setCursorPosition(heldCursor_);
+}
+
+void frmURL::noteChosenEntry(int entry)
+{
+    // The box moves its entry by itself when the lists change; only a choice counts.
+    if (historyChanging_ || entry < 0)
+        return;
+    chosenShown_ = txtURL->itemText(entry);
+    chosenUrl_ = txtURL->itemData(entry, UrlHistory::WholeUrlRole).toString();
+}
+
+void frmURL::clearText()
+{
     txtURL->setCurrentIndex(-1);
     txtURL->setEditText(QString());
+    chosenShown_.clear();
+    chosenUrl_.clear();
 }
 
 void frmURL::txtURL_KeyDown()
@@ -165,7 +221,7 @@ void frmURL::txtURL_KeyDown()
 void frmURL::DownLoadURL(const QString& URL)
 {
     hide();
-    txtURL->setCurrentIndex(-1);
+    clearText();
     txtURL->setEditText(URL);
     cmdOK_Click();
 }
@@ -173,9 +229,8 @@ void frmURL::DownLoadURL(const QString& URL)
 QString frmURL::enteredURL() const
 {
     // A history entry as shown stands for the whole URL it keeps; anything typed is taken as it is.
-    const int entry = txtURL->currentIndex();
-    if (entry >= 0 && txtURL->currentText() == txtURL->itemText(entry))
-        return txtURL->itemData(entry).toString();
+    if (!chosenShown_.isEmpty() && txtURL->currentText() == chosenShown_)
+        return chosenUrl_;
     return txtURL->currentText();
 }
 
@@ -202,7 +257,8 @@ void frmURL::cmdOK_Click()
     SettingsHolder& settings = SettingsHolder::instance();
     settings.ensureLoaded();
     const std::string u = url.toStdString();
-    const auto limitOk = IsLimitOk(u, settings.limitHTTP.toStdString(), settings.limitFTP.toStdString(), queueEntries());
+    const auto limitOk = IsLimitOk(u, settings.limitHTTP.toStdString(), settings.limitFTP.toStdString(),
+                                   runningQueueEntries());
     // A limit that is not a number counts as over the limit: the URL waits in the queue.
     if (!limitOk.value_or(false)) {
         AddLaterDownload(url, path);
@@ -252,5 +308,5 @@ void frmURL::unload()
 {
     hide();
     loaded_ = false;
-    txtURL->clear();
+    clearText();
 }

@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <vector>
+
+class QAbstractItemModel;
 class QComboBox;
 class QPushButton;
 
@@ -42,11 +45,29 @@ private:
 
     void Form_Load();
     void AddHistURL();
+    // Shows the main window's history in the box; the lists may then change under it while
+    // the text the user typed or chose stays as it is.
+    void showHistory(QAbstractItemModel* history);
+    void holdText();
+    void restoreText();
+    void noteChosenEntry(int entry);
     // The URL the box stands for.
     QString enteredURL() const;
+    // Empties the box's text, leaving its history.
+    void clearText();
     void txtURL_KeyDown();
     // Hides the window and clears it, so that the next use loads it afresh.
     void unload();
 
     bool loaded_ = false;
+    std::vector<QMetaObject::Connection> historyWatch_;
+    // While the history changes: the box's text, cursor and selection to put back.
+    bool historyChanging_ = false;
+    QString heldText_;
+    int heldCursor_ = 0;
+    int heldSelectionStart_ = -1;
+    int heldSelectionLength_ = 0;
+    // The entry last chosen: its text as shown and the whole URL behind it.
+    QString chosenShown_;
+    QString chosenUrl_;
 };

@@ -97,6 +97,15 @@ std::optional<std::int16_t> wholeNumber(std::string_view text)
     return value;
 }
 
+template <typename Char>
+bool countsAgainstLimitOf(std::basic_string_view<Char> percent)
+{
+    const auto is = [percent](std::string_view text) {
+        return std::equal(percent.begin(), percent.end(), text.begin(), text.end());
+    };
+    return !is("0%") && !is("100%");
+}
+
 } // namespace
 
 bool IsHttpOrFtpUrl(std::string_view URL)
@@ -156,6 +165,16 @@ std::string GetPathFromList(std::string_view name, const std::vector<FileTypeRul
     return rule != rules.end() ? rule->folder : rules.back().folder;
 }
 
+bool countsAgainstLimit(std::string_view percent)
+{
+    return countsAgainstLimitOf(percent);
+}
+
+bool countsAgainstLimit(std::u16string_view percent)
+{
+    return countsAgainstLimitOf(percent);
+}
+
 std::optional<bool> IsLimitOk(std::string_view URL, std::string_view limitHTTP, std::string_view limitFTP,
                               const std::vector<QueueEntry>& queue)
 {
@@ -168,9 +187,8 @@ std::optional<bool> IsLimitOk(std::string_view URL, std::string_view limitHTTP, 
             return std::nullopt;
         limit = *parsed;
     }
-    // Refused and failed rows ("0 %") count as running: only queued and finished ones do not.
     const auto running = std::count_if(queue.begin(), queue.end(), [&](const QueueEntry& row) {
-        return row.percent != "0%" && row.percent != "100%" && GetServerName(row.url) == server;
+        return countsAgainstLimit(row.percent) && GetServerName(row.url) == server;
     });
     return running <= limit;
 }

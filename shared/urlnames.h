@@ -44,6 +44,11 @@ struct QueueEntry {
     std::string url;      // column 6
 };
 
+// Whether a queue row with this percent text counts against its server's limit: every row but
+// those queued and not started ("0%") and those done ("100%"); refused and failed rows count.
+bool countsAgainstLimit(std::string_view percent);
+bool countsAgainstLimit(std::u16string_view percent);
+
 // True while the number of running rows of the URL's server is at most the limit of its protocol
 // ("htt..." or "ftp..."; 0 for others). nullopt when that limit text is not a whole number.
 std::optional<bool> IsLimitOk(std::string_view URL, std::string_view limitHTTP, std::string_view limitFTP,

@@ -1,5 +1,6 @@
 #include "platform/net/eventsocket.h"
 
+#include "platform/net/drainturns.h"
 #include "platform/net/listeningsocket.h"
 
 #include <QTimer>
@@ -51,13 +52,14 @@ void EventSocket::adopt(OwnedSocket socket)
     ++connection_;
     socket_->setReadBufferSize(readBufferSize_);
     connect(socket_.get(), &QAbstractSocket::connected, this, &EventSocket::onConnected);
-    connect(socket_.get(), &QIODevice::readyRead, this, &EventSocket::deliver);
+    connect(socket_.get(), &QIODevice::readyRead, this, &EventSocket::onReadyRead);
     connect(socket_.get(), &QAbstractSocket::disconnected, this, &EventSocket::onDisconnected);
     connect(socket_.get(), &QAbstractSocket::errorOccurred, this, &EventSocket::onError);
 }
 
 void EventSocket::drop()
 {
+    leaveTurns();
     socket_.reset();
     peerGone_ = false;
     closeReported_ = false;
@@ -103,9 +105,9 @@ DrainResult EventSocket::drainInto(SocketFileDrain& drain, int file, qint64 offs
     const DrainResult result = drain.drain(int(socket_->socketDescriptor()), file, offset, end, budget);
     switch (result.stop) {
     case DrainResult::Stop::Budget:
-        // More waits in the kernel: the next round comes as an event, after the others due.
+        // More waits in the kernel: the rest comes on the socket's next turn.
         kernelPending_ = true;
-        scheduleDelivery();
+        waitForTurn();
         break;
     case DrainResult::Stop::PeerClosed:
         peerGone_ = true;
@@ -208,6 +210,13 @@ void EventSocket::onError(QAbstractSocket::SocketError error)
     emit errorOccurred(socketErrorCode(error), socket_->errorString());
 }
 
+void EventSocket::onReadyRead()
+{
+    // A socket waiting for its turn is served then, not before the others waiting.
+    if (!turns_)
+        deliver();
+}
+
 // Raises the next event the owner is due: waiting data first, the peer's close after it.
 // Every emit is the last thing done, as the owner may delete this object inside it.
 void EventSocket::deliver()
@@ -237,6 +246,28 @@ void EventSocket::scheduleDelivery()
         deliveryScheduled_ = false;
         deliver();
     });
+}
+
+void EventSocket::waitForTurn()
+{
+    turns_ = DrainTurns::of(thread());
+    if (turns_)
+        turns_->wait(*this);
+    else
+        scheduleDelivery();
+}
+
+void EventSocket::leaveTurns()
+{
+    if (turns_)
+        turns_->leave(*this);
+    turns_.clear();
+}
+
+void EventSocket::takeTurn()
+{
+    turns_.clear();
+    deliver();
 }
 
 void EventSocket::raiseErrorLater(int code, const QString& description)

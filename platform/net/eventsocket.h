@@ -25,8 +25,10 @@
 // Bulk bodies: an owner that has read every buffered byte may move the rest straight from the
 // kernel into a file with drainInto(). A close or an error met there is raised afterwards as
 // peerClosed() or errorOccurred(), the same as one the socket saw itself; dataArrived() keeps
-// coming while the kernel holds bytes. Such an owner sets a small read buffer: body bytes the
-// socket buffers cost an extra copy.
+// coming while the kernel holds bytes. A drain that stopped on its budget is continued on the
+// socket's next turn (DrainTurns): the sockets of a thread take their turns one per pass of the
+// event loop, so the timers due meanwhile run between two drains. Such an owner sets a small read
+// buffer: body bytes the socket buffers cost an extra copy.
 
 #include "platform/net/ownedsocket.h"
 #include "platform/net/socketfiledrain.h"
@@ -36,10 +38,12 @@
 #include <QByteArrayView>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace platform::net {
 
+class DrainTurns;
 class PendingConnection;
 
 class EventSocket : public QObject {
@@ -97,6 +101,8 @@ signals:
     void errorOccurred(int code, const QString& description);
 
 private:
+    friend class DrainTurns;
+
     void adopt(OwnedSocket socket);
     void drop();
     void noteAddresses();
@@ -104,8 +110,12 @@ private:
     void onConnected();
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
+    void onReadyRead();
     void deliver();
     void scheduleDelivery();
+    void waitForTurn();
+    void leaveTurns();
+    void takeTurn();
     void raiseErrorLater(int code, const QString& description);
 
     OwnedSocket socket_;
@@ -114,6 +124,7 @@ private:
     bool closeReported_ = false;
     bool failed_ = false;
     bool kernelPending_ = false;   // a drain stopped at its budget with bytes left
+    QPointer<DrainTurns> turns_;   // while the socket waits for its turn
     bool paused_ = false;
     bool lowDelay_ = false;
     qint64 readBufferSize_ = readBufferSize;

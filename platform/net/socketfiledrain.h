@@ -13,9 +13,11 @@
 
 namespace platform::net {
 
+// Large enough that a busy connection's receive queue is emptied rather than trimmed: a queue
+// kept full keeps the peer waiting on a closed window and costs the kernel more per byte.
 struct DrainBudget {
-    std::int64_t bytes = 2 * 1024 * 1024;
-    std::chrono::microseconds time{2000};
+    std::int64_t bytes = 8 * 1024 * 1024;
+    std::chrono::microseconds time{8000};
 };
 
 struct DrainResult {

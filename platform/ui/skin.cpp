@@ -152,8 +152,12 @@ bool Skin::applySkin(QWidget* target, const QString& element)
     const auto found = elements_.constFind(element.toLower());
     if (!target || found == elements_.constEnd())
         return false;
-    target->setProperty(elementProperty, element);
-    target->setStyleSheet(found->styleSheet);
+    // The same look once more changes nothing, while a new style sheet polishes the window and
+    // every child again, each entry of their lists included.
+    if (target->property(elementProperty).toString() != element || target->styleSheet() != found->styleSheet) {
+        target->setProperty(elementProperty, element);
+        target->setStyleSheet(found->styleSheet);
+    }
     if (!target->isWindow())
         return true;
     SkinnedWindow* skinned = skinnedWindow(target);

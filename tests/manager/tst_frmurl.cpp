@@ -483,6 +483,89 @@ private slots:
         QCOMPARE(row(1)[0], in("Down/a.zip"));
     }
 
+    // The box shows the lists as they are now, while the text typed in it stays as typed: also
+    // when the first row comes into empty lists, a row moves on completion, rows go or are sorted.
+    void historyFollowsTheListsWithoutTouchingTheText()
+    {
+        frmURL& window = intake();
+        window.show();
+        QLineEdit* edit = window.txtURL->lineEdit();
+        edit->setText("http://typed/here.zip");
+        edit->setSelection(7, 5);
+        DownloadList& queued = main_->lstMain->rows();
+        DownloadList& completed = main_->lstComplete->rows();
+        const auto check = [&](const QStringList& expected) {
+            QStringList shown;
+            for (int i = 0; i < window.txtURL->count(); ++i)
+                shown << window.txtURL->itemText(i);
+            QCOMPARE(shown, expected);
+            QCOMPARE(edit->text(), QString("http://typed/here.zip"));
+            QCOMPARE(edit->selectedText(), QString("typed"));
+        };
+
+        addRunningRow("http://h/b.zip", "0%");
+        check({"http://h/b.zip"});
+        addRunningRow("http://h/a.zip", "0%");
+        completed.addRow(4, {in("c"), "100%", "1", "1", "Done", "http://h/c.zip"});
+        check({"http://h/b.zip", "http://h/a.zip", "http://h/c.zip"});
+        main_->moveToCompleted(queued.row(0));
+        check({"http://h/a.zip", "http://h/c.zip", "http://h/b.zip"});
+        addRunningRow("ftp://u:pw@h/d.zip", "0%");
+        queued.sort(6, Qt::DescendingOrder);
+        check({"http://h/a.zip", "ftp://u:***@h/d.zip", "http://h/c.zip", "http://h/b.zip"});
+        completed.removeRowAt(0);
+        check({"http://h/a.zip", "ftp://u:***@h/d.zip", "http://h/b.zip"});
+        queued.clear();
+        check({"http://h/b.zip"});
+        completed.clear();
+        check({});
+        window.reject();
+    }
+
+    // The entry chosen stands for its whole URL even after its row has moved on.
+    void chosenEntryKeepsItsUrlWhenItsRowMoves()
+    {
+        setOption(Option::Later);
+        const QString withPassword = "ftp://joe:s3cret@127.0.0.1/pub/a.zip";
+        addRunningRow(withPassword, "0%");
+        addRunningRow("http://h/other.zip", "0%");
+        frmURL& window = intake();
+        window.show();
+        window.txtURL->setCurrentIndex(0);
+        QCOMPARE(window.txtURL->currentText(), QString("ftp://joe:***@127.0.0.1/pub/a.zip"));
+        // The box moves on to the entry that took the row's place.
+        main_->moveToCompleted(queue().row(0));
+        queue().row(0)->setCell(6, "http://h/renamed.zip");
+        QCOMPARE(window.txtURL->currentText(), QString("ftp://joe:***@127.0.0.1/pub/a.zip"));
+        window.cmdOK->click();
+        QCOMPARE(queue().count(), 2);
+        QCOMPARE(row(1)[5], withPassword);
+    }
+
+    // A URL handed over while many rows are queued adds its own entry to the history and
+    // fills nothing else in.
+    void handOverLeavesTheHistoryAsItIs()
+    {
+        setOption(Option::Later);
+        for (int i = 0; i < 200; ++i)
+            addRunningRow(QString("http://h/%1.zip").arg(i), "0%");
+        intake().DownLoadURL(url("first.zip"));
+        QVERIFY(!frmURL::isLoaded());
+        // The next hand-over loads the window again.
+        const QAbstractItemModel* history = &main_->urlHistory();
+        int inserted = 0;
+        int resets = 0;
+        connect(history, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+        connect(history, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        intake().DownLoadURL(url("second.zip"));
+        QCOMPARE(queue().count(), 202);
+        QCOMPARE(intake().txtURL->model(), history);
+        QCOMPARE(inserted, 1);
+        QCOMPARE(resets, 0);
+        QCOMPARE(intake().txtURL->count(), 202);
+    }
+
     void enterRunsTheHandlerOnce()
     {
         ScriptedPrompts prompts;

@@ -2,14 +2,21 @@
 #include "platform/net/listeningsocket.h"
 #include "tests/support/testenvironment.h"
 
+#include <QEventLoop>
 #include <QTcpServer>
 #include <QTemporaryFile>
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
+using platform::net::DrainBudget;
 using platform::net::DrainResult;
 using platform::net::EventSocket;
 using platform::net::SocketFileDrain;
@@ -78,6 +85,50 @@ QStringList* recordEvents(EventSocket& socket, QObject* context)
     return log;
 }
 
+// Loopback connections whose peers send on threads of their own, blocking, so that the
+// receiving side always finds its kernel queue refilled.
+class BlockingSenders {
+public:
+    BlockingSenders(int connections, QByteArray payload)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, connections) != 0
+            || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        for (int i = 0; i < connections; ++i)
+            threads_.emplace_back([this, payload] {
+                const int peer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                for (qsizetype sent = 0; peer >= 0 && sent < payload.size();) {
+                    const ssize_t n = ::send(peer, payload.constData() + sent, std::size_t(payload.size() - sent), MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += n;
+                }
+                if (peer >= 0)
+                    ::close(peer);
+            });
+    }
+    ~BlockingSenders()
+    {
+        // Wakes acceptors still waiting: a connection the test never made.
+        ::shutdown(listener_, SHUT_RDWR);
+        for (std::thread& thread : threads_)
+            thread.join();
+        ::close(listener_);
+    }
+    quint16 port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::vector<std::thread> threads_;
+};
+
 } // namespace
 
 class TestEventSocket : public QObject {
@@ -95,6 +146,8 @@ private slots:
     void listenOnBusyPortFails();
     void drainedBodyArrivesWhole_data();
     void drainedBodyArrivesWhole();
+    void dueTimerRunsBetweenTwoDrains_data();
+    void dueTimerRunsBetweenTwoDrains();
 };
 
 void TestEventSocket::everyByteArrivesBeforePeerClose_data()
@@ -411,6 +464,92 @@ void TestEventSocket::drainedBodyArrivesWhole()
     QVERIFY(!dataAfterClose);
     QCOMPARE(position, qint64(first.size() + second.size()));
     QVERIFY(target.readAll() == first + second);
+}
+
+void TestEventSocket::dueTimerRunsBetweenTwoDrains_data()
+{
+    QTest::addColumn<bool>("closeOneWhileWaiting");
+    QTest::newRow("all to the end") << false;
+    // A connection that goes while it waits for its turn must not hold up, or be served with, the others.
+    QTest::newRow("one closed while waiting") << true;
+}
+
+// Every drain stops on a small budget with more waiting, so the connections take turns. A timer
+// that comes due during a drain runs after at most one more drain, not after every connection has
+// had another; and every byte still arrives, once.
+void TestEventSocket::dueTimerRunsBetweenTwoDrains()
+{
+    QFETCH(bool, closeOneWhileWaiting);
+    constexpr int connections = 4;
+    const QByteArray payload = pattern(3 * 1024 * 1024, 5);
+    BlockingSenders senders(connections, payload);
+    QVERIFY(senders.port() != 0);
+
+    struct Connection {
+        EventSocket socket;
+        SocketFileDrain drain;
+        QTemporaryFile file;
+        qint64 position = 0;
+        bool closed = false;
+    };
+    std::vector<std::unique_ptr<Connection>> links;
+    QEventLoop loop;
+    QTimer due;
+    due.setSingleShot(true);
+    due.setTimerType(Qt::PreciseTimer);
+    int drains = 0;
+    int drainsSinceDue = -1;
+    int drainsBeforeTimer = -1;
+    int ended = 0;
+    QByteArray chunk(EventSocket::readChunkSize, Qt::Uninitialized);
+    connect(&due, &QTimer::timeout, this, [&] { drainsBeforeTimer = drainsSinceDue; });
+    const auto end = [&] {
+        if (++ended == connections)
+            loop.quit();
+    };
+    for (int i = 0; i < connections; ++i) {
+        links.push_back(std::make_unique<Connection>());
+        Connection& link = *links.back();
+        QVERIFY(link.file.open());
+        link.socket.setReadBufferSize(EventSocket::drainedReadBufferSize);
+        connect(&link.socket, &EventSocket::dataArrived, this, [&, i] {
+            const int fd = link.file.handle();
+            const qint64 count = link.socket.read(chunk.data(), chunk.size());
+            if (::pwrite(fd, chunk.constData(), std::size_t(count), link.position) != ssize_t(count))
+                return loop.exit(1);
+            link.position += count;
+            const DrainResult result = link.socket.drainInto(link.drain, fd, link.position, 1LL << 40,
+                                                             DrainBudget {16 * 1024, std::chrono::seconds(1)});
+            link.position += result.moved;
+            ++drains;
+            if (drainsSinceDue >= 0)
+                ++drainsSinceDue;
+            // Once every connection runs, a timer comes due now, in the middle of their turns.
+            if (drains == 20 * connections && drainsSinceDue < 0) {
+                drainsSinceDue = 0;
+                due.start(0);
+                if (closeOneWhileWaiting && i != 0) {
+                    links[0]->socket.close();
+                    links[0]->closed = true;
+                    end();
+                }
+            }
+        });
+        connect(&link.socket, &EventSocket::peerClosed, this, [&] {
+            link.socket.close();
+            link.closed = true;
+            end();
+        });
+        link.socket.connectToHost("127.0.0.1", senders.port());
+    }
+    QTimer::singleShot(waitMs, &loop, [&] { loop.exit(2); });
+    QCOMPARE(loop.exec(), 0);
+
+    QVERIFY2(drainsBeforeTimer >= 0 && drainsBeforeTimer <= 1, qPrintable(QString::number(drainsBeforeTimer)));
+    for (int i = closeOneWhileWaiting ? 1 : 0; i < connections; ++i) {
+        QCOMPARE(links[i]->position, qint64(payload.size()));
+        QVERIFY(links[i]->file.readAll() == payload);
+    }
 }
 
 QUENMAR_TEST_MAIN(TestEventSocket)
