@@ -37,9 +37,9 @@ bool RemoteDelete::deleteRows(const QList<FileRow>& rows)
             continue;
         }
         if (row.isFolder()) {
-            topPath_ = JoinRemotePath(start, row.name);
-            const bool finished = deleteTree(topPath_, 0) != Outcome::Aborted;
-            topPath_.clear();
+            m_sDeleteTopPath = JoinRemotePath(start, row.name);
+            const bool finished = deleteTree(m_sDeleteTopPath, 0) != Outcome::Aborted;
+            m_sDeleteTopPath.clear();
             if (!SameRemoteFolder(remote_.ServerFolder(), start))
                 ChangeRemoteFolder(remote_, host_, start, true);
             if (!finished)
@@ -67,17 +67,17 @@ bool RemoteDelete::DeleteRemoteFolderRec(const QString& Path)
     }
     const QString folder = JoinRemotePath(remote_.ServerFolder(), Path);
     // Called on its own, the folder is the whole selection.
-    const QString outerTop = topPath_;
-    if (topPath_.isEmpty())
-        topPath_ = folder;
+    const QString outerTop = m_sDeleteTopPath;
+    if (m_sDeleteTopPath.isEmpty())
+        m_sDeleteTopPath = folder;
     const Outcome outcome = deleteTree(folder, 0);
-    topPath_ = outerTop;
+    m_sDeleteTopPath = outerTop;
     return outcome != Outcome::Aborted;
 }
 
 RemoteDelete::Outcome RemoteDelete::deleteTree(const QString& folder, int depth)
 {
-    if (!IsInsideRemoteFolder(folder, topPath_))
+    if (!IsInsideRemoteFolder(folder, m_sDeleteTopPath))
         return Outcome::Kept;
     if (depth > maxDeleteDepth) {
         host_.DisplayMessage(QStringLiteral("Skipped the remote folder '") + folder + QStringLiteral("': it lies too deep."));

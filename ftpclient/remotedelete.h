@@ -33,5 +33,5 @@ private:
     platform::ftpengine::RemoteOperations& remote_;
     OperationHost& host_;
     // The selected folder being deleted; the walk never leaves it.
-    QString topPath_;
+    QString m_sDeleteTopPath;
 };
