@@ -15,7 +15,6 @@
 #include "ftpclient/filelistview.h"
 #include "ftpclient/frmmain.h"
 #include "platform/ui/scriptedprompts.h"
-#include "platform/ui/traybackend.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,15 +39,6 @@ using Clock = std::chrono::steady_clock;
     std::fprintf(stderr, "ftpclient-bench: %s\n", qPrintable(problem));
     std::exit(code);
 }
-
-// No notification area: the benchmark measures the lists.
-class NoTray : public platform::ui::TrayBackend {
-public:
-    void add(const platform::ui::TrayIconData&) override {}
-    void modify(const platform::ui::TrayIconData&) override {}
-    void remove() override {}
-    void balloon(const platform::ui::TrayIconData&, const platform::ui::TrayBalloon&) override {}
-};
 
 // The time of the first paint of a widget after arm().
 class PaintWatch : public QObject {
@@ -121,7 +111,7 @@ int main(int argc, char** argv)
         fail("give --remote or --local", 2);
     const int timeoutSeconds = parser.value("timeout").isEmpty() ? 60 : parser.value("timeout").toInt();
 
-    frmMain window(std::make_unique<NoTray>());
+    frmMain window;
     window.Form_Load();
     window.show();
     runEventsFor(std::chrono::milliseconds(300));
