@@ -126,7 +126,7 @@ int main(int argc, char** argv)
                      [&](const QString& first, const QString&, qint64, qint64 bytes, int) { done[first] = bytes; });
     QObject::connect(&ftp, &FtpControl::ReceivingFile, [&] { ++files; });
     QObject::connect(&ftp, &FtpControl::SendingFile, [&] { ++files; });
-    QObject::connect(&ftp, &FtpControl::ListingEntry, [&] { ++entries; });
+    QObject::connect(&ftp, &FtpControl::ListingEntry, [&](const QList<FtpFolderItem>& batch) { entries += batch.size(); });
     QObject::connect(&ftp, &FtpControl::LocalFileExists, [](const QString&, int& answer) { answer = 1; });
 
     const double cpuStart = cpuSeconds();

@@ -6,3 +6,5 @@
 double cpuSeconds();
 // Peak resident set size in KiB.
 long peakRssKib();
+// Resident set size now, in KiB.
+long currentRssKib();

@@ -14,6 +14,7 @@ public:
     // The period of the window's own display timers.
     explicit TimerLateness(std::chrono::milliseconds period = std::chrono::milliseconds(250)) : period_(period) {}
 
+    std::chrono::milliseconds period() const { return period_; }
     void start();
     void stop();
     double medianMs() const;

@@ -4,8 +4,16 @@
 #include "platform/paths/owneddir.h"
 #include "platform/ui/prompter.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QStorageInfo>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +21,25 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// One entry as a folder scan found it.
+struct ScannedEntry {
+    QString name;
+    QDateTime date;
+    qint64 size = 0;
+    qint16 attributes = 0;
+};
+
+// A folder scan running: what its reading thread found and has not yet handed over.
+struct FolderScan {
+    enum Outcome { Reading, Finished, Failed, Stopped };
+    std::mutex mutex;
+    std::vector<ScannedEntry> ready;
+    Outcome outcome = Reading;
+    bool wakePending = false;
+    std::atomic<bool> stop {false};
+    QEventLoop* loop = nullptr;   // GUI thread; null once another scan ended this one
+};
 
 namespace {
 
@@ -36,9 +63,10 @@ qint16 attributesOf(const QString& name, const struct stat& info)
     return attributes;
 }
 
+// In UTC: a local time would have the C library read the time zone again for every entry.
 QDateTime modifiedOf(const struct stat& info)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
+    return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, Qt::UTC);
 }
 
 // File systems that hold the user's files: those on a block device or a network share, not the
@@ -51,6 +79,68 @@ bool holdsUserFiles(const QStorageInfo& volume)
     const QByteArray device = volume.device();
     return device.startsWith("/dev/") || type.startsWith("nfs") || type == "cifs" || type == "smb3"
            || type.startsWith("fuse.");
+}
+
+// Entries found per hand-over, and the longest the GUI thread waits for a hand-over.
+constexpr std::size_t scanBatchSize = 1024;
+constexpr auto scanBatchTime = std::chrono::milliseconds(20);
+
+// Reads the folder on the reading thread: its entries (of the mask) into scan.ready, a batch at
+// a time, waking the GUI thread with wake; then the outcome.
+void readFolder(FolderScan& scan, const QByteArray& folder, const QString& mask, bool definedScan,
+                const std::function<void()>& wake)
+{
+    std::vector<ScannedEntry> batch;
+    auto handOver = [&](FolderScan::Outcome outcome) {
+        bool wakeNow = false;
+        {
+            std::lock_guard lock(scan.mutex);
+            std::move(batch.begin(), batch.end(), std::back_inserter(scan.ready));
+            scan.outcome = outcome;
+            wakeNow = !scan.wakePending;
+            scan.wakePending = true;
+        }
+        batch.clear();
+        if (wakeNow)
+            wake();
+    };
+    OwnedDir dir(opendir(folder.constData()));
+    if (!dir.get()) {
+        handOver(FolderScan::Failed);
+        return;
+    }
+    const bool everyName = mask == QLatin1String("*");
+    auto lastHandOver = std::chrono::steady_clock::now();
+    while (!scan.stop) {
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (!entry) {
+            handOver(errno != 0 ? FolderScan::Failed : FolderScan::Finished);
+            return;
+        }
+        const QByteArray rawName(entry->d_name);
+        if (rawName == "." || rawName == "..")
+            continue;
+        const QString name = QFile::decodeName(rawName);
+        if (!everyName && !MatchesMask(name, mask))
+            continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir.get()), entry->d_name, &info, 0) != 0) {
+            // The pattern scan stops at an entry it cannot read; the plain scan reports it.
+            if (definedScan) {
+                handOver(FolderScan::Failed);
+                return;
+            }
+            batch.push_back({name, QDateTime(), 0, clsLocalPaths::attrUnreadable});
+        } else {
+            batch.push_back({name, modifiedOf(info), qint64(info.st_size), attributesOf(name, info)});
+        }
+        if (batch.size() >= scanBatchSize || std::chrono::steady_clock::now() - lastHandOver > scanBatchTime) {
+            handOver(FolderScan::Reading);
+            lastHandOver = std::chrono::steady_clock::now();
+        }
+    }
+    handOver(FolderScan::Stopped);
 }
 
 // The failure notice of a single-item operation; false, for the operation to return.
@@ -98,6 +188,11 @@ clsLocalPaths::clsLocalPaths(std::function<void(const QString&)> displayMessage,
 {
 }
 
+clsLocalPaths::~clsLocalPaths()
+{
+    stopRunningScan();
+}
+
 void clsLocalPaths::RetrieveLocalFolderContents(const QString& sPath)
 {
     scan(sPath, QStringLiteral("*"), false);
@@ -110,40 +205,63 @@ void clsLocalPaths::RetrieveDefinedLocalFolderContents(const QString& sPath, con
 
 void clsLocalPaths::scan(const QString& sPath, const QString& mask, bool definedScan)
 {
-    OwnedDir dir(opendir(QFile::encodeName(sPath).constData()));
-    if (!dir.get()) {
-        cannotRead(sPath, definedScan);
+    // A scan still running (this call came from one of its handlers) ends here: its entries
+    // would be mixed with these.
+    stopRunningScan();
+    const auto scan = std::make_shared<FolderScan>();
+    running_ = scan;
+    QEventLoop loop;
+    scan->loop = &loop;
+    const QPointer<clsLocalPaths> alive(this);
+    QObject receiver;
+    // The GUI thread takes what the reader found, a batch at a time, and stays responsive
+    // meanwhile: a folder of many entries is read without freezing the window.
+    const auto deliver = [&] {
+        std::vector<ScannedEntry> entries;
+        bool ended = false;
+        {
+            std::lock_guard lock(scan->mutex);
+            entries.swap(scan->ready);
+            scan->wakePending = false;
+            ended = scan->outcome != FolderScan::Reading;
+        }
+        for (const ScannedEntry& entry : entries) {
+            if (scan->stop)
+                break;
+            emit UpdateLocalEntry(entry.name, entry.date, entry.size, entry.attributes);
+            if (!alive)
+                return;
+        }
+        if (ended || scan->stop)
+            loop.quit();
+    };
+    std::thread reader([scan, &receiver, &deliver, folder = QFile::encodeName(sPath), mask, definedScan] {
+        readFolder(*scan, folder, mask, definedScan, [&] {
+            QMetaObject::invokeMethod(&receiver, deliver, Qt::QueuedConnection);
+        });
+    });
+    loop.exec();
+    scan->stop = true;
+    reader.join();
+    if (!alive || scan->loop != &loop)
         return;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir.get());
-        if (!entry) {
-            if (errno != 0) {
-                cannotRead(sPath, definedScan);
-                return;
-            }
-            break;
-        }
-        const QByteArray rawName(entry->d_name);
-        if (rawName == "." || rawName == "..")
-            continue;
-        const QString name = QFile::decodeName(rawName);
-        if (!MatchesMask(name, mask))
-            continue;
-        struct stat info {};
-        if (fstatat(dirfd(dir.get()), entry->d_name, &info, 0) != 0) {
-            // The pattern scan stops at an entry it cannot read; the plain scan reports it.
-            if (definedScan) {
-                cannotRead(sPath, definedScan);
-                return;
-            }
-            emit UpdateLocalEntry(name, QDateTime(), 0, attrUnreadable);
-            continue;
-        }
-        emit UpdateLocalEntry(name, modifiedOf(info), qint64(info.st_size), attributesOf(name, info));
-    }
-    emit AddToLocalPaths(sPath);
+    running_.reset();
+    if (scan->outcome == FolderScan::Failed)
+        cannotRead(sPath, definedScan);
+    else if (scan->outcome == FolderScan::Finished)
+        emit AddToLocalPaths(sPath);
+}
+
+void clsLocalPaths::stopRunningScan()
+{
+    if (!running_)
+        return;
+    running_->stop = true;
+    if (running_->loop)
+        running_->loop->quit();
+    // Marks the scan as ended by another: it reports nothing more.
+    running_->loop = nullptr;
+    running_.reset();
 }
 
 void clsLocalPaths::cannotRead(const QString& sPath, bool definedScan)

@@ -12,6 +12,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+struct FolderScan;
 
 // "/" and then the root of every mounted file system that holds files of the user, each ending
 // with "/", in the system's order.
@@ -30,8 +33,12 @@ public:
 
     // displayMessage writes a line to the connection log (the pattern scan's failure).
     explicit clsLocalPaths(std::function<void(const QString&)> displayMessage, QObject* parent = nullptr);
+    ~clsLocalPaths() override;
 
-    // Scans sPath (ending with "/") for every entry.
+    // Scans sPath (ending with "/") for every entry. The folder is read on a thread of its own
+    // while the window's events go on; the entries are reported on the calling thread before
+    // the call returns. A scan started meanwhile (from a handler) ends this one, which then
+    // reports nothing more.
     void RetrieveLocalFolderContents(const QString& sPath);
     // Reports each of FolderRoots().
     void RetrieveLogicalDrives();
@@ -57,7 +64,9 @@ signals:
 
 private:
     void scan(const QString& sPath, const QString& mask, bool definedScan);
+    void stopRunningScan();
     void cannotRead(const QString& sPath, bool definedScan);
 
     std::function<void(const QString&)> displayMessage_;
+    std::shared_ptr<FolderScan> running_;
 };

@@ -27,14 +27,15 @@ std::error_code appendRecord(const std::filesystem::path& file, const QByteArray
 QString LogLineOf(const QString& message)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    static const QRegularExpression passCommand(QStringLiteral("(?<![A-Za-z0-9_])PASS "),
-                                                QRegularExpression::CaseInsensitiveOption);
-    QString line = message;
-    line.replace(lineBreak, QStringLiteral(" "));
-    const QRegularExpressionMatch pass = passCommand.match(line);
-    if (pass.hasMatch())
-        line = line.left(pass.capturedEnd()) + QStringLiteral("****");
-    return line;
+    // A command the client sent is logged as it went, its word first; a server's reply begins
+    // with its code or a blank, and one that names PASS (a HELP reply) is left whole.
+    static const QRegularExpression passCommand(QStringLiteral("^PASS "), QRegularExpression::CaseInsensitiveOption);
+    QStringList lines = message.split(lineBreak);
+    for (QString& line : lines) {
+        if (passCommand.match(line).hasMatch())
+            line = line.left(5) + QStringLiteral("****");
+    }
+    return lines.join(u' ');
 }
 
 QByteArray LogRecord(const QDateTime& when, const QString& line)

@@ -9,8 +9,9 @@
 
 #include <filesystem>
 
-// The line a message becomes: the argument of a PASS command (the word on its own, any letter
-// case, followed by a blank) replaced by "****", and every line break turned into one blank.
+// The line a message becomes: the argument of a PASS command the client sent (a line that begins
+// with the word, in any letter case, and a blank) replaced by "****", and every line break turned
+// into one blank.
 QString LogLineOf(const QString& message);
 
 // One record of the log file, UTF-8: the time as #yyyy-mm-dd hh:mm:ss# (the date alone at

@@ -1,20 +1,17 @@
 #include "ftpclient/filelistview.h"
 
-#include "ftpclient/ftpicons.h"
-
+#include <QEvent>
 #include <QHeaderView>
-#include <algorithm>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QMimeData>
-#include <QRandomGenerator>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTreeView>
 
-namespace {
+#include <algorithm>
 
-constexpr int iconRole = Qt::UserRole + 1;
-constexpr int sortKeyRole = Qt::UserRole + 2;
+namespace {
 
 void prepare(QAbstractItemView* view)
 {
@@ -28,67 +25,32 @@ void prepare(QAbstractItemView* view)
 
 } // namespace
 
-FileListModel::FileListModel(QObject* parent) : QStandardItemModel(parent)
-{
-    const quint64 random = QRandomGenerator::global()->generate64();
-    token_ = QByteArray::number(random, 16);
-}
-
-QStringList FileListModel::mimeTypes() const
-{
-    return {rowsFormat, QStringLiteral("text/plain")};
-}
-
-QMimeData* FileListModel::mimeData(const QModelIndexList& indexes) const
-{
-    QStringList names;
-    for (const QModelIndex& index : indexes) {
-        if (index.column() == 0)
-            names << index.data().toString();
-    }
-    auto* data = new QMimeData;
-    data->setText(names.join(u'\n'));
-    data->setData(rowsFormat, token_);
-    return data;
-}
-
-bool FileListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&) const
-{
-    return data && data->hasText() && !partnerToken_.isEmpty() && data->data(rowsFormat) == partnerToken_;
-}
-
-bool FileListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                                 const QModelIndex& parent)
-{
-    if (!canDropMimeData(data, action, row, column, parent))
-        return false;
-    emit dropped();
-    return true;
-}
-
 FileListView::FileListView(QWidget* parent) : QWidget(parent)
 {
-    model_.setHorizontalHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("Size (bytes)"), QStringLiteral("Date"), QString()});
     selection_ = new QItemSelectionModel(&model_, this);
 
     report_ = new QTreeView(this);
     report_->setModel(&model_);
     report_->setSelectionModel(selection_);
     report_->setRootIsDecorated(false);
+    report_->setItemsExpandable(false);
     report_->setUniformRowHeights(true);
     report_->setAllColumnsShowFocus(true);
     report_->setSelectionBehavior(QAbstractItemView::SelectRows);
     report_->setIconSize(QSize(16, 16));
-    // The date takes the room left, so a narrow pane needs no sideways scrolling.
-    report_->header()->setStretchLastSection(true);
-    report_->header()->setSectionsMovable(false);
-    report_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    report_->setColumnWidth(NameColumn, 104);
-    report_->setColumnWidth(SizeColumn, 80);
-    report_->setColumnWidth(DateColumn, 130);
     report_->setTextElideMode(Qt::ElideRight);
+    // Every column can be widened, and the list scrolls sideways to what does not fit.
+    QHeaderView* header = report_->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    report_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    report_->setColumnWidth(NameColumn, 150);
+    report_->setColumnWidth(SizeColumn, 80);
     report_->setColumnHidden(KindColumn, true);
+    fitDateColumn();
+    report_->setSortingEnabled(true);
+    header->setSortIndicator(NameColumn, Qt::AscendingOrder);
     prepare(report_);
 
     icons_ = new QListView(this);
@@ -97,6 +59,10 @@ FileListView::FileListView(QWidget* parent) : QWidget(parent)
     icons_->setResizeMode(QListView::Adjust);
     icons_->setMovement(QListView::Static);
     icons_->setWrapping(true);
+    // Every item takes the same room, laid out a batch at a time: a folder of many entries
+    // opens at once.
+    icons_->setUniformItemSizes(true);
+    icons_->setLayoutMode(QListView::Batched);
     prepare(icons_);
 
     stack_ = new QStackedLayout(this);
@@ -114,6 +80,25 @@ FileListView::FileListView(QWidget* parent) : QWidget(parent)
     // The command of a drop runs once the drag has ended in both lists.
     connect(&model_, &FileListModel::dropped, this, &FileListView::Dropped, Qt::QueuedConnection);
     setView(Report);
+}
+
+void FileListView::fitDateColumn()
+{
+    // Wide enough for the longest date the lists show, in the view's font and margins.
+    const DateTextFormat format;
+    int widest = 0;
+    for (const QDateTime& sample : {QDateTime(QDate(2028, 12, 28), QTime(23, 58, 58)),
+                                    QDateTime(QDate(2028, 9, 30), QTime(10, 48, 48))})
+        widest = std::max(widest, report_->fontMetrics().horizontalAdvance(format.text(sample)));
+    const int margin = 2 * (report_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, report_) + 1);
+    report_->setColumnWidth(DateColumn, widest + margin + 8);
+}
+
+void FileListView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitDateColumn();
 }
 
 void FileListView::setView(int view)
@@ -149,18 +134,6 @@ QAbstractItemView* FileListView::currentView() const
     return view_ == Report ? static_cast<QAbstractItemView*>(report_) : icons_;
 }
 
-int FileListView::addRow(const QString& name, int icon, const QString& size, const QString& date, const QString& kind)
-{
-    auto* nameItem = new QStandardItem(lstImageList(icon), name);
-    nameItem->setData(icon, iconRole);
-    nameItem->setData(QString(icon == 1 ? u'1' : u'0') + name.toCaseFolded(), sortKeyRole);
-    nameItem->setToolTip(name);
-    auto* sizeItem = new QStandardItem(size);
-    sizeItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    model_.appendRow({nameItem, sizeItem, new QStandardItem(date), new QStandardItem(kind)});
-    return model_.rowCount() - 1;
-}
-
 void FileListView::setDropPartner(const FileListView& partner)
 {
     model_.setPartnerToken(partner.model_.token());
@@ -174,37 +147,6 @@ QMimeData* FileListView::dragData() const
     return model_.mimeData(names);
 }
 
-void FileListView::clear()
-{
-    model_.removeRows(0, model_.rowCount());
-}
-
-int FileListView::rowCount() const
-{
-    return model_.rowCount();
-}
-
-QString FileListView::text(int row) const
-{
-    return model_.index(row, NameColumn).data().toString();
-}
-
-int FileListView::smallIcon(int row) const
-{
-    return model_.index(row, NameColumn).data(iconRole).toInt();
-}
-
-QString FileListView::subItem(int row, Column column) const
-{
-    return model_.index(row, column).data().toString();
-}
-
-void FileListView::sortRows()
-{
-    model_.setSortRole(sortKeyRole);
-    model_.sort(NameColumn);
-}
-
 int FileListView::currentRow() const
 {
     const QModelIndex current = selection_->currentIndex();
@@ -214,12 +156,35 @@ int FileListView::currentRow() const
 QList<int> FileListView::selectedRows() const
 {
     QList<int> rows;
-    for (const QModelIndex& index : selection_->selectedIndexes()) {
-        if (!rows.contains(index.row()))
-            rows << index.row();
+    for (const QItemSelectionRange& range : selection_->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
     }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+int FileListView::selectedCount() const
+{
+    return int(selectedRows().size());
+}
+
+QList<FileRow> FileListView::selectedFileRows() const
+{
+    QList<FileRow> rows;
+    for (int row : selectedRows())
+        rows << model_.row(row);
+    return rows;
+}
+
+std::optional<FileRow> FileListView::actedOnRow() const
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    const int current = currentRow();
+    return model_.row(rows.contains(current) ? current : rows.first());
 }
 
 void FileListView::selectRow(int row, bool addToSelection)

@@ -1,14 +1,16 @@
 #pragma once
 
-// A file list of the FTP client's panes (lstLocalFileList, lstRemoteFileList): rows with the
-// entry's name, the small icon 1 file, 2 folder or 3 link, the size and date texts and a hidden
-// kind letter; shown as big icons, small icons, a list or a report with the columns "Name",
-// "Size (bytes)", "Date" and the hidden fourth. Rows stay in the order they were added.
-// Rows are dragged to the partner list (the other pane); a list takes drops from it alone.
+// A file list of the FTP client's panes (lstLocalFileList, lstRemoteFileList) over a
+// FileListModel, shown as big icons, small icons, a list or a report with the columns "Name",
+// "Size (bytes)", "Date" and the hidden kind column. Rows are dragged to the partner list (the
+// other pane); a list takes drops from it alone.
+
+#include "ftpclient/filelistmodel.h"
 
 #include <QList>
-#include <QStandardItemModel>
 #include <QWidget>
+
+#include <optional>
 
 class QAbstractItemView;
 class QItemSelectionModel;
@@ -17,39 +19,14 @@ class QMimeData;
 class QStackedLayout;
 class QTreeView;
 
-// The rows of a file list. A drag carries the names as text and the list's own token; the
-// model takes only a drop that carries its partner's token, and never changes its rows on a drop.
-class FileListModel : public QStandardItemModel {
-    Q_OBJECT
-public:
-    static inline const QString rowsFormat = QStringLiteral("application/x-quenmar-ftp-rows");
-
-    explicit FileListModel(QObject* parent = nullptr);
-
-    QByteArray token() const { return token_; }
-    void setPartnerToken(const QByteArray& token) { partnerToken_ = token; }
-
-    QStringList mimeTypes() const override;
-    QMimeData* mimeData(const QModelIndexList& indexes) const override;
-    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
-    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
-    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                         const QModelIndex& parent) const override;
-    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                      const QModelIndex& parent) override;
-
-signals:
-    void dropped();
-
-private:
-    QByteArray token_;
-    QByteArray partnerToken_;
-};
-
 class FileListView : public QWidget {
     Q_OBJECT
 public:
-    enum Column { NameColumn = 0, SizeColumn = 1, DateColumn = 2, KindColumn = 3 };
+    using Column = FileListModel::Column;
+    static constexpr Column NameColumn = FileListModel::NameColumn;
+    static constexpr Column SizeColumn = FileListModel::SizeColumn;
+    static constexpr Column DateColumn = FileListModel::DateColumn;
+    static constexpr Column KindColumn = FileListModel::KindColumn;
     // The views of the Tools menu.
     enum View { BigIcons = 0, SmallIcons = 1, List = 2, Report = 3 };
 
@@ -58,22 +35,29 @@ public:
     void setView(int view);
     int view() const { return view_; }
 
-    // Appends a row and returns its index.
-    int addRow(const QString& name, int icon, const QString& size, const QString& date, const QString& kind);
-    void clear();
-    int rowCount() const;
-    QString text(int row) const;
-    int smallIcon(int row) const;
-    QString subItem(int row, Column column) const;
-
-    // Puts folders and links before files, each group by name with letter case ignored.
-    void sortRows();
+    FileListModel& model() { return model_; }
+    const FileListModel& model() const { return model_; }
+    // Appends the rows in one insert.
+    void appendRows(std::vector<FileRow> rows) { model_.appendRows(std::move(rows)); }
+    void clear() { model_.clear(); }
+    void sortRows() { model_.sortRows(); }
+    int rowCount() const { return model_.rowCount(); }
+    const FileRow& row(int index) const { return model_.row(index); }
+    // The row's name, and the text a column shows for it.
+    QString text(int row) const { return model_.row(row).name; }
+    QString subItem(int row, Column column) const { return model_.cellText(model_.row(row), column); }
 
     // The row of the focus, -1 for none.
     int currentRow() const;
     // Selected rows in list order.
     QList<int> selectedRows() const;
-    int selectedCount() const { return int(selectedRows().size()); }
+    int selectedCount() const;
+    // The selected rows themselves, in list order, for a command to act on whatever the list
+    // shows meanwhile.
+    QList<FileRow> selectedFileRows() const;
+    // The row a command on one entry acts on: the current row when it is selected, else the
+    // first selected row.
+    std::optional<FileRow> actedOnRow() const;
     // Selects row, adding it to the selection or replacing it.
     void selectRow(int row, bool addToSelection = false);
 
@@ -95,7 +79,12 @@ signals:
     // The partner's rows were dropped here. Delivered after the drop has ended.
     void Dropped();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void fitDateColumn();
+
     FileListModel model_;
     QItemSelectionModel* selection_;
     QStackedLayout* stack_;

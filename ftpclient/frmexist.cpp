@@ -89,6 +89,14 @@ frmExist::~frmExist()
     StoreWindowPosition(positionPrefix, *this);
 }
 
+ExistAnswer frmExist::Ask(const QString& source, const QString& destination)
+{
+    lblSource->setText(source);
+    lblDestination->setText(destination);
+    exec();
+    return {eResumeFile, chkAll->isChecked()};
+}
+
 void frmExist::answer(qint32 value)
 {
     eResumeFile = value;

@@ -3,6 +3,8 @@
 // "File Exists!": what an upload does with a file the server holds already. The answer stays in
 // eResumeFile until the next question; "Apply To All" goes to the main window's checkAll.
 
+#include "ftpclient/operationhost.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -17,7 +19,7 @@ class SkinLabel;
 class frmExist : public QDialog {
     Q_OBJECT
 public:
-    enum Answer : qint32 { Overwrite = 0, Resume = -1, Cancel = -2, Skip = -3 };
+    enum Answer : qint32 { Overwrite = existOverwrite, Resume = existResume, Cancel = existCancel, Skip = existSkip };
 
     // checkAll receives the "Apply To All" box with every answer. Skinned with skin.
     frmExist(platform::ui::Skin& skin, bool& checkAll, QWidget* parent = nullptr);
@@ -25,6 +27,10 @@ public:
     ~frmExist() override;
 
     qint32 eResumeFile = Cancel;
+
+    // Shows the question modally with the two files' details and returns its answer, also
+    // left in eResumeFile and the main window's checkAll.
+    ExistAnswer Ask(const QString& source, const QString& destination);
 
     platform::ui::SkinLabel* lblDescription;
     platform::ui::SkinLabel* lblSource;

@@ -1,6 +1,7 @@
 #include "ftpclient/frmmain.h"
 
 #include "ftpclient/clslocalpaths.h"
+#include "ftpclient/commandrun.h"
 #include "ftpclient/filelistview.h"
 #include "ftpclient/frmconnectioninfo.h"
 #include "ftpclient/frmexist.h"
@@ -16,6 +17,7 @@
 #include "ftpclient/loghousekeeping.h"
 #include "ftpclient/siteprofile.h"
 #include "ftpclient/transferrules.h"
+#include "ftpclient/waitcursor.h"
 #include "platform/ui/moviepanel.h"
 #include "platform/ui/skin.h"
 #include "shared/hook.h"
@@ -167,7 +169,7 @@ void frmMain::Form_Load()
     m_xLocalPaths->RetrieveLogicalDrives();
     m_sCurrentLocalFolder = AddBackslash(QDir::homePath());
     cboLocalPath->setEditText(m_sCurrentLocalFolder);
-    m_xLocalPaths->RetrieveLocalFolderContents(m_sCurrentLocalFolder);
+    listLocalFolder();
 
     ResetProgress();
     lstDel->hide();
@@ -271,6 +273,58 @@ void frmMain::LoadAutoTypes()
 void frmMain::SetAbortEnabled(bool enabled)
 {
     cmdAbort->setEnabled(enabled);
+}
+
+bool frmMain::engineBusy() const
+{
+    const int state = xFtp.EngineState();
+    return state != platform::ftpengine::engineNotConnected && state != platform::ftpengine::engineIdle;
+}
+
+frmMain::FtpResult frmMain::runCommand(const CommandFrame& frame, const std::function<FtpResult()>& work)
+{
+    if (m_commandRunning || engineBusy()) {
+        StatusBarInfo(QStringLiteral("Another operation is running."));
+        return {platform::ftpengine::busyError, QStringLiteral("Another operation is running.")};
+    }
+    const CommandRun running(m_commandRunning);
+    FtpResult result;
+    {
+        std::optional<WaitCursor> wait;
+        if (frame.hourglass)
+            wait.emplace();
+        if (frame.abortable)
+            SetAbortEnabled(true);
+        result = work();
+        reportOutcome(frame, result);
+        if (frame.resetProgress)
+            ResetProgress();
+        if (frame.abortable)
+            SetAbortEnabled(false);
+    }
+    if (frame.refresh & CommandFrame::RemotePane)
+        RefreshRemoteList();
+    if (frame.refresh & CommandFrame::LocalPane)
+        RefreshLocalList();
+    return result;
+}
+
+void frmMain::reportOutcome(const CommandFrame& frame, const FtpResult& result)
+{
+    if (result.ok()) {
+        if (!frame.done.isEmpty())
+            UpdateAction(frame.done);
+        return;
+    }
+    if (result.code == platform::ftpengine::abortedError && !frame.abortedLog.isEmpty()) {
+        DisplayMessage(frame.abortedLog);
+        StatusBarInfo(frame.abortedStatus);
+        return;
+    }
+    if (!frame.errorLog.isEmpty() && !(frame.quietWithoutDescription && result.description.isEmpty()))
+        DisplayMessage(frame.errorLog + result.description);
+    if (!frame.errorStatus.isEmpty())
+        StatusBarInfo(frame.errorStatus);
 }
 
 void frmMain::DragWindow()

@@ -5,10 +5,12 @@
 // the local lister and the notification-area icon. Its load handler is the program's start-up
 // and its unload handler the shutdown.
 
+#include "ftpclient/commandframe.h"
 #include "ftpclient/connectionlog.h"
+#include "ftpclient/filerow.h"
 #include "ftpclient/frmconnectioninfo.h"
 #include "ftpclient/frmfindfiles.h"
-#include "ftpclient/syncrules.h"
+#include "ftpclient/operationhost.h"
 #include "platform/ftpengine/ftpcontrol.h"
 #include "platform/ui/splash.h"
 #include "platform/ui/traybackend.h"
@@ -43,9 +45,11 @@ class MoviePanel;
 class Skin;
 }
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, private OperationHost {
     Q_OBJECT
 public:
+    using FtpResult = platform::ftpengine::FtpResult;
+
     // The application title: window caption and tray tip.
     static inline const QString ApplicationTitle = QStringLiteral("Brisquel");
 
@@ -71,8 +75,8 @@ public:
     // Selects sPathToAdd in CB when the box holds it already, else adds and selects it. Remote
     // folders compare without regard to letter case, local ones (Linux paths) with it.
     void AddPathToComboBox(const QString& sPathToAdd, QComboBox* CB);
-    void StatusBarInfo(const QString& sMessage);
-    void DisplayMessage(const QString& sMessage);
+    void StatusBarInfo(const QString& sMessage) override;
+    void DisplayMessage(const QString& sMessage) override;
     void ListDefinedFilesOnServer(const QString& defineString);
     void UpdateAction(const QString& sMessage);
     void LoadAutoTypes();
@@ -80,7 +84,7 @@ public:
     // Fills the cover list and box with what the remote pane shows.
     void CopyRemoteListToDelList();
     // Deletes the remote folder Path (relative to the current remote folder, or absolute) with
-    // everything in it; false when an abort stopped the walk.
+    // everything in it (RemoteDelete); false when an abort stopped the walk.
     bool DeleteRemoteFolderRec(const QString& Path);
     // The "Apply To All" answer of the file-exists question.
     bool checkAll = false;
@@ -217,7 +221,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Construction of the window's parts (frmmain.cpp, frmmain_layout.cpp).
+    // Construction of the window's parts (frmmain.cpp, frmmain_panels.cpp).
     void createControls(std::unique_ptr<platform::ui::TrayBackend> trayBackend);
     void createQuickConnectPanel(QWidget* stage);
     void createListsPanel(QWidget* stage);
@@ -234,10 +238,11 @@ private:
 
     // Whether an engine call runs now.
     bool engineBusy() const;
-    // The call failed through an abort, or the user asked for one while it ran.
-    bool abortRequested(const platform::ftpengine::FtpResult& result) const;
-    // False, with a status text, while another command or an engine call runs.
-    bool commandMayStart();
+    // Runs work as one command of the window (frmmain.cpp): nothing (a status says so) while
+    // another command or an engine call runs; otherwise the hourglass, the Abort command, the
+    // outcome told and the panes listed again as frame says. The outcome, or busyError.
+    FtpResult runCommand(const CommandFrame& frame, const std::function<FtpResult()>& work);
+    void reportOutcome(const CommandFrame& frame, const FtpResult& result);
     void tmrRefresh_Timer();
 
     // Connection (frmmain_connection.cpp).
@@ -252,9 +257,11 @@ private:
     void txtQport_Change();
 
     // Remote pane (frmmain_remote.cpp).
-    void xFtp_ListingEntry(const QString& name, const QDateTime& date, qint64 size, int kind);
-    platform::ftpengine::FtpResult listRemoteFolder();
+    void xFtp_ListingEntry(const QList<platform::ftpengine::FtpFolderItem>& entries);
+    FtpResult listRemoteFolder();
     void ClearRemoteList();
+    // Lists the server's current folder afresh in the remote pane.
+    void showRemoteFolder();
     void RefreshRemoteList();
     void UpdateRemoteCommands();
     void RenameSelectedRemoteFile();
@@ -272,6 +279,10 @@ private:
     void m_xLocalPaths_AddToLocalPaths(const QString& sPathToAdd);
     void m_xLocalPaths_LogicalDriveFound(const QString& sDriveToAdd);
     void ClearLocalList();
+    // Lists the current local folder, only the entries that match mask when one is given.
+    void listLocalFolder(const QString& mask = {});
+    // The rows the lister reported, into the list in one insert.
+    void showPendingLocalRows();
     void RefreshLocalList();
     void mnuLocalRefresh_Click();
     void UpdateLocalCommands();
@@ -289,29 +300,16 @@ private:
     void mnuLocalAllFiles_Click();
     void mnuLocalDefineTypes_Click();
     void mnuEmptyRecycleBin_Click();
-    QString localPathOf(int row) const;
+    QString localPathOf(const FileRow& row) const;
 
     // Transfers (frmmain_transfers.cpp).
-    struct BatchFailureTexts {
-        QString abortedLog;
-        QString abortedStatus;
-        QString errorLog;   // followed by the error's description
-        QString errorStatus;
-    };
-    // Runs the rows of a batch with the hourglass and the Abort command on.
-    platform::ftpengine::FtpResult runTransferBatch(const std::function<platform::ftpengine::FtpResult()>& rows);
-    void reportBatchFailure(const platform::ftpengine::FtpResult& result, const BatchFailureTexts& texts);
     void UploadSelectedItems();
-    platform::ftpengine::FtpResult uploadSelectedRows();
-    platform::ftpengine::FtpResult uploadFile(const QString& path, const QString& name);
-    platform::ftpengine::FtpResult UploadFolderAuto(const QString& path, bool& entered);
-    platform::ftpengine::FtpResult SendFileAuto(const QString& path);
-    platform::ftpengine::FtpResult remoteUpStep(const QString& expectedFolder);
     void DownloadSelectedItems();
-    platform::ftpengine::FtpResult downloadSelectedRows();
-    void ResetProgress();
-    bool enterRemoteFolder(const QString& path);
-    void returnToRemoteFolder(const QString& folder);
+    // The extensions sent as ASCII when the automatic type is chosen.
+    std::optional<QStringList> autoTypesChosen() const;
+    void ResetProgress() override;
+    bool askYesNo(const QString& question) override;
+    ExistAnswer askFileExists(const QString& source, const QString& destination) override;
     void xFtp_TransferProgress(const QString& firstName, const QString& secondName, qint64 totalBytes,
                                qint64 bytesDone, int percent);
     void xFtp_ReceivingFile(const QString& name);
@@ -322,23 +320,14 @@ private:
     void xFtp_OperationResult(std::uint32_t resultCode);
 
     // Recursive remote delete (frmmain_delete.cpp).
-    enum class TreeDeleted { Removed, Kept, Aborted };
     void DeleteSelectedRemoteItems();
-    TreeDeleted deleteRemoteTree(const QString& folder, int depth);
     void showDeleteCover(bool shown);
 
-    // Folder synchronisation (frmmain_sync.cpp). The routines return a failure that is not the
-    // synchronisation's own (a comparison mode that is no number); their own they log.
+    // Folder synchronisation (frmmain_sync.cpp).
     void mnuDirSyncDown_Click();
     void mnuSyncDirUp_Click();
     void SyncLocalFromRemote();
     void SyncRemoteFromLocal();
-    std::optional<QString> syncComparison(bool& bySize);
-    // The remote items into m_colRemoteItems and the local folder's entries; nullopt after a
-    // logged failure to read either.
-    std::optional<QList<LocalEntry>> readSyncSides(const QString& localFolder, const QString& remoteFolder);
-    std::optional<QString> SyncFolderDown(const QString& localFolder, const QString& remoteFolder);
-    std::optional<QString> SyncFolderUp(const QString& localFolder, const QString& remoteFolder);
 
     // Raw commands (frmmain_commands.cpp).
     void SendFixedCommand(const QString& word);
@@ -364,7 +353,8 @@ private:
     void mnuClearLog_Click();
 
     QString m_sCurrentLocalFolder;
-    QString m_sDeleteTopPath;
+    // Rows of the running local scan, shown when it ends.
+    std::vector<FileRow> pendingLocalRows_;
     QString m_sCurrentRemoteFolder;
     QString m_sAddress;
     QString m_sPort;
@@ -382,7 +372,7 @@ private:
     // The folder items of the last synchronisation.
     QList<platform::ftpengine::FtpFolderItem> m_colRemoteItems;
     QPointer<frmRemoteChangeMode> m_remoteChangeMode;
-    // True while a command runs its engine calls; set only through CommandRun.
+    // True while a command runs its engine calls; set only through runCommand.
     bool m_commandRunning = false;
     bool unloading_ = false;
     bool unloaded_ = false;

@@ -1,11 +1,9 @@
 // Raw commands: the fixed words of "FTP Commands", prompted commands, transfers by name and the
 // custom-command box. The server's replies reach the connection log through the engine's log lines.
 
-#include "ftpclient/commandrun.h"
 #include "ftpclient/filelistview.h"
 #include "ftpclient/frmmain.h"
 #include "ftpclient/inputdialog.h"
-#include "ftpclient/waitcursor.h"
 #include "platform/ui/prompter.h"
 
 #include <QGroupBox>
@@ -14,38 +12,32 @@
 
 namespace {
 
-using namespace platform::ftpengine;
 using platform::ui::Buttons;
 using platform::ui::Icon;
 
 const QString commandCaption = QStringLiteral("Remote Server Custom Command");
 constexpr QRect customCommandGeometry{30, 200, 580, 100};
 
-void noCommandEntered()
-{
-    platform::ui::messageBox(QStringLiteral("No command entered, quiting"), Buttons::Ok, Icon::Information);
-}
-
 // The typed answer; nullopt (after saying so) when nothing was typed.
 std::optional<QString> answered(const QString& answer)
 {
     if (!answer.isEmpty())
         return answer;
-    noCommandEntered();
+    platform::ui::messageBox(QStringLiteral("No command entered, quiting"), Buttons::Ok, Icon::Information);
     return std::nullopt;
+}
+
+// A command whose failure is logged as errorLog followed by its description.
+CommandFrame loggedFailure(const QString& errorLog, bool quietWithoutDescription = false)
+{
+    return {.errorLog = errorLog, .quietWithoutDescription = quietWithoutDescription};
 }
 
 } // namespace
 
 void frmMain::SendFixedCommand(const QString& word)
 {
-    if (!commandMayStart())
-        return;
-    const CommandRun running(m_commandRunning);
-    WaitCursor wait;
-    const FtpResult sent = xFtp.SendRawCommand(word);
-    if (!sent.ok() && !sent.description.isEmpty())
-        DisplayMessage(QStringLiteral("Error ") + sent.description);
+    runCommand(loggedFailure(QStringLiteral("Error "), true), [this, word] { return xFtp.SendRawCommand(word); });
 }
 
 std::optional<QString> frmMain::askForCommand(const QString& prompt)
@@ -55,87 +47,61 @@ std::optional<QString> frmMain::askForCommand(const QString& prompt)
 
 void frmMain::mnuCWD_Click()
 {
-    if (!commandMayStart())
-        return;
-    const CommandRun running(m_commandRunning);
     const auto folder = askForCommand(QStringLiteral("Please enter the remote folder name"));
-    if (!folder)
-        return;
-    WaitCursor wait;
-    const FtpResult sent = xFtp.SendRawCommand(QStringLiteral("CWD ") + *folder);
-    if (!sent.ok())
-        DisplayMessage(QStringLiteral("Error: ") + sent.description);
+    if (folder)
+        runCommand(loggedFailure(QStringLiteral("Error: ")), [&] { return xFtp.SendRawCommand(QStringLiteral("CWD ") + *folder); });
 }
 
 void frmMain::mnuQUOTE_Click()
 {
-    if (!commandMayStart())
-        return;
-    const CommandRun running(m_commandRunning);
     const auto command = askForCommand(QStringLiteral("Please enter command for remote site"));
-    if (!command)
-        return;
-    WaitCursor wait;
-    const FtpResult sent = xFtp.SendRawCommand(*command);
-    if (!sent.ok())
-        DisplayMessage(QStringLiteral("Error ") + sent.description);
+    if (command)
+        runCommand(loggedFailure(QStringLiteral("Error ")), [&] { return xFtp.SendRawCommand(*command); });
 }
 
 void frmMain::mnuGoToRemoteDirectory_Click()
 {
-    if (!commandMayStart())
-        return;
-    const CommandRun running(m_commandRunning);
     const auto folder = askForCommand(
         QStringLiteral("Type Directory Name To Go TO ( WITHOUT THE WORD CD OR DIR IN THE BEGINNING! )"));
     if (!folder)
         return;
-    WaitCursor wait;
-    if (ChangeCurrentRemoteFolder(*folder, true)) {
-        ClearRemoteList();
-        ListFilesOnServer();
-        UpdateRemoteCommands();
-    }
+    runCommand({}, [&] {
+        if (ChangeCurrentRemoteFolder(*folder, true))
+            showRemoteFolder();
+        return FtpResult();
+    });
 }
 
 void frmMain::mnuManualReceive_Click()
 {
-    if (!commandMayStart())
-        return;
-    const CommandRun running(m_commandRunning);
     const auto name = answered(InputDialog(
         QStringLiteral("Enter File Name to Receive (Make sure you are in the Remote directory where the file "),
         commandCaption, {}, this));
     if (!name)
         return;
-    WaitCursor wait;
-    const FtpResult received = xFtp.DownloadFile(*name, 0, m_sCurrentLocalFolder + *name);
-    if (!received.ok()) {
-        DisplayMessage(QStringLiteral("Error: ") + received.description);
-        return;
+    const FtpResult received = runCommand(loggedFailure(QStringLiteral("Error: ")), [&] {
+        return xFtp.DownloadFile(*name, 0, m_sCurrentLocalFolder + *name);
+    });
+    if (received.ok()) {
+        RefreshLocalList();
+        UpdateLocalCommands();
     }
-    RefreshLocalList();
-    UpdateLocalCommands();
 }
 
 void frmMain::mnuManualSend_Click()
 {
-    if (!commandMayStart())
-        return;
-    const CommandRun running(m_commandRunning);
     const auto name = answered(InputDialog(
         QStringLiteral("Enter File Name to Send (Make sure you are in the local directory where the file resides, "),
         commandCaption, {}, this));
     if (!name)
         return;
-    WaitCursor wait;
-    const FtpResult sent = xFtp.UploadFile(m_sCurrentLocalFolder + *name, 0, *name, false);
-    if (!sent.ok()) {
-        DisplayMessage(QStringLiteral("Error: ") + sent.description);
-        return;
+    const FtpResult sent = runCommand(loggedFailure(QStringLiteral("Error: ")), [&] {
+        return xFtp.UploadFile(m_sCurrentLocalFolder + *name, 0, *name, false);
+    });
+    if (sent.ok()) {
+        RefreshRemoteList();
+        UpdateRemoteCommands();
     }
-    RefreshRemoteList();
-    UpdateRemoteCommands();
 }
 
 void frmMain::mnuSendCustomCommand_Click()
@@ -154,11 +120,8 @@ void frmMain::txtCommand_KeyDown()
     const QString text = txtCommand->text();
     if (text.isEmpty())
         return;
-    if (!commandMayStart())
-        return;
-    const CommandRun running(m_commandRunning);
-    const FtpResult sent = xFtp.SendRawCommand(text);
-    if (!sent.ok() && !sent.description.isEmpty())
-        DisplayMessage(QStringLiteral("Error no") + u' ' + sent.description);
-    txtCommand->clear();
+    const FtpResult sent = runCommand(loggedFailure(QStringLiteral("Error no") + u' ', true),
+                                      [&] { return xFtp.SendRawCommand(text); });
+    if (sent.code != platform::ftpengine::busyError)
+        txtCommand->clear();
 }

@@ -165,11 +165,12 @@ void frmMain::ConnectToServer()
         StatusBarInfo(QStringLiteral("Error connecting to ") + xFtp.HostAddress);
         return;
     }
-    const QString folder = GetRemoteFolder();
-    if (folder.isEmpty()) {
+    QString folder;
+    const FtpResult read = xFtp.ReadServerFolder(folder);
+    if (!read.ok()) {
         Flash->SetVariable(connected, QStringLiteral("0"));
-        DisplayMessage(QStringLiteral("Error while obtaining current remote folder after connection. Description: "
-                                      "The server named no current folder."));
+        DisplayMessage(QStringLiteral("Error while obtaining current remote folder after connection. Description: ")
+                       + read.description);
         StatusBarInfo(QStringLiteral("Error obtaining current remote folder."));
         return;
     }

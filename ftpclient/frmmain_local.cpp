@@ -2,7 +2,6 @@
 
 #include "ftpclient/confirm.h"
 #include "ftpclient/clslocalpaths.h"
-#include "ftpclient/datetext.h"
 #include "ftpclient/filelistview.h"
 #include "ftpclient/frmfindfiles.h"
 #include "ftpclient/frmmain.h"
@@ -14,6 +13,7 @@
 #include "shared/utilities.h"
 
 #include <QAction>
+
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -35,14 +35,33 @@ void frmMain::m_xLocalPaths_UpdateLocalEntry(const QString& sname, const QDateTi
                                              qint16 nAttrib)
 {
     const bool folder = nAttrib != clsLocalPaths::attrUnreadable && (nAttrib & clsLocalPaths::attrFolder);
-    lstLocalFileList->addRow(sname, folder ? 2 : 1, folder ? QString() : QString::number(lSize),
-                             GeneralDateText(dtDate), folder ? QStringLiteral("D") : QStringLiteral("F"));
+    pendingLocalRows_.push_back({sname, folder ? FileKind::Folder : FileKind::File, folder ? FileRow::noSize : lSize,
+                                 dtDate.isValid() ? dtDate.toSecsSinceEpoch() : FileRow::noTime, {}});
 }
 
 void frmMain::m_xLocalPaths_AddToLocalPaths(const QString& sPathToAdd)
 {
-    lstLocalFileList->sortRows();
+    showPendingLocalRows();
     AddPathToComboBox(sPathToAdd, cboLocalPath);
+}
+
+void frmMain::showPendingLocalRows()
+{
+    if (pendingLocalRows_.empty())
+        return;
+    lstLocalFileList->appendRows(std::exchange(pendingLocalRows_, {}));
+    lstLocalFileList->sortRows();
+}
+
+void frmMain::listLocalFolder(const QString& mask)
+{
+    ClearLocalList();
+    if (mask.isEmpty())
+        m_xLocalPaths->RetrieveLocalFolderContents(m_sCurrentLocalFolder);
+    else
+        m_xLocalPaths->RetrieveDefinedLocalFolderContents(m_sCurrentLocalFolder, mask);
+    // A scan that stopped half-way shows what it found.
+    showPendingLocalRows();
 }
 
 void frmMain::m_xLocalPaths_LogicalDriveFound(const QString& sDriveToAdd)
@@ -65,13 +84,13 @@ bool frmMain::ChangeCurrentLocalFolder(const QString& sNewLocalPath)
 
 void frmMain::ClearLocalList()
 {
+    pendingLocalRows_.clear();
     lstLocalFileList->clear();
 }
 
 void frmMain::RefreshLocalList()
 {
-    ClearLocalList();
-    m_xLocalPaths->RetrieveLocalFolderContents(m_sCurrentLocalFolder);
+    listLocalFolder();
 }
 
 void frmMain::mnuLocalRefresh_Click()
@@ -84,9 +103,9 @@ void frmMain::UpdateLocalCommands()
 {
     const int count = CountSelectedItems(lstLocalFileList);
     const bool noSelection = count == 0;
-    const int single = count == 1 ? lstLocalFileList->smallIcon(lstLocalFileList->selectedRows().first()) : 0;
-    mnuErase->setEnabled(!noSelection && (count > 1 || single == 1));
-    mnuLocalRename->setEnabled(!noSelection && single == 1);
+    const bool singleFile = count == 1 && lstLocalFileList->actedOnRow()->kind == FileKind::File;
+    mnuErase->setEnabled(!noSelection && (count > 1 || singleFile));
+    mnuLocalRename->setEnabled(!noSelection && singleFile);
     mnuLocalCreateFolder->setEnabled(true);
     cmdSend->setEnabled(!noSelection && count > 0 && xFtp.EngineState() == engineIdle);
 }
@@ -95,8 +114,7 @@ void frmMain::GoToLocalFolder(const QString& path)
 {
     if (!ChangeCurrentLocalFolder(path))
         return;
-    ClearLocalList();
-    m_xLocalPaths->RetrieveLocalFolderContents(m_sCurrentLocalFolder);
+    listLocalFolder();
     UpdateLocalCommands();
 }
 
@@ -116,21 +134,19 @@ void frmMain::cmdUpLocal_Click()
     GoToLocalFolder(m_sCurrentLocalFolder.left(cut + 1));
 }
 
-QString frmMain::localPathOf(int row) const
+QString frmMain::localPathOf(const FileRow& row) const
 {
-    return m_sCurrentLocalFolder + lstLocalFileList->text(row);
+    return m_sCurrentLocalFolder + row.name;
 }
 
 void frmMain::lstLocalFileList_DblClick()
 {
-    const QList<int> rows = lstLocalFileList->selectedRows();
-    if (rows.isEmpty())
+    const auto row = lstLocalFileList->actedOnRow();
+    if (!row)
         return;
-    const int row = rows.contains(lstLocalFileList->currentRow()) ? lstLocalFileList->currentRow() : rows.first();
-    if (lstLocalFileList->smallIcon(row) != 1) {
-        if (ChangeCurrentLocalFolder(localPathOf(row) + u'/')) {
-            ClearLocalList();
-            m_xLocalPaths->RetrieveLocalFolderContents(m_sCurrentLocalFolder);
+    if (row->kind != FileKind::File) {
+        if (ChangeCurrentLocalFolder(localPathOf(*row) + u'/')) {
+            listLocalFolder();
             UpdateLocalCommands();
             StatusBarInfo(QStringLiteral("Local folder changed."));
         } else {
@@ -142,7 +158,7 @@ void frmMain::lstLocalFileList_DblClick()
         StatusBarInfo(QStringLiteral("Cannot upload file(s) when not connected."));
         return;
     }
-    if (Confirmed(QStringLiteral("Upload file '") + lstLocalFileList->text(row) + QStringLiteral("'?")))
+    if (Confirmed(QStringLiteral("Upload file '") + row->name + QStringLiteral("'?")))
         UploadSelectedItems();
     else
         StatusBarInfo(QStringLiteral("File(s) not uploaded to FTP server."));
@@ -150,10 +166,8 @@ void frmMain::lstLocalFileList_DblClick()
 
 void frmMain::mnuOpenFile_Click()
 {
-    const QList<int> rows = lstLocalFileList->selectedRows();
-    if (rows.isEmpty())
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(localPathOf(rows.first())));
+    if (const auto row = lstLocalFileList->actedOnRow())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(localPathOf(*row)));
 }
 
 void frmMain::mnuErase_Click()
@@ -163,7 +177,7 @@ void frmMain::mnuErase_Click()
         return;
     }
     QStringList paths;
-    for (int row : lstLocalFileList->selectedRows())
+    for (const FileRow& row : lstLocalFileList->selectedFileRows())
         paths << localPathOf(row);
     bool deleted = true;
     for (const QString& path : paths)
@@ -178,7 +192,7 @@ void frmMain::mnuRecycle_Click()
     if (!Confirmed(QStringLiteral("do you want to send this files to recycle bin")))
         return;
     QStringList paths;
-    for (int row : lstLocalFileList->selectedRows())
+    for (const FileRow& row : lstLocalFileList->selectedFileRows())
         paths << localPathOf(row);
     for (const QString& path : paths) {
         if (const auto failure = SendToRecycleBin(path))
@@ -190,10 +204,10 @@ void frmMain::mnuRecycle_Click()
 
 void frmMain::mnuLocalRename_Click()
 {
-    const QList<int> rows = lstLocalFileList->selectedRows();
-    if (rows.isEmpty())
+    const auto row = lstLocalFileList->actedOnRow();
+    if (!row)
         return;
-    const QString path = localPathOf(rows.first());
+    const QString path = localPathOf(*row);
     if (!Confirmed(QStringLiteral("Rename local file ") + path + u'?')) {
         StatusBarInfo(QStringLiteral("Local file not renamed."));
         return;
@@ -231,20 +245,19 @@ void frmMain::mnuFindFiles_Click()
 
 void frmMain::mnuProperties_Click()
 {
-    const QList<int> rows = lstLocalFileList->selectedRows();
-    if (rows.isEmpty()) {
+    const auto row = lstLocalFileList->actedOnRow();
+    if (!row) {
         platform::ui::messageBox(QStringLiteral("Properties of what, Please select an item?"), Buttons::Ok);
         return;
     }
-    auto* sheet = new frmProperties(localPathOf(rows.first()), this);
+    auto* sheet = new frmProperties(localPathOf(*row), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->show();
 }
 
 void frmMain::mnuLocalAllFiles_Click()
 {
-    ClearLocalList();
-    m_xLocalPaths->RetrieveLocalFolderContents(m_sCurrentLocalFolder);
+    listLocalFolder();
 }
 
 void frmMain::mnuLocalDefineTypes_Click()
@@ -257,8 +270,7 @@ void frmMain::mnuLocalDefineTypes_Click()
         platform::ui::messageBox(QStringLiteral("No command entered, quiting"), Buttons::Ok, Icon::Information);
         return;
     }
-    ClearLocalList();
-    m_xLocalPaths->RetrieveDefinedLocalFolderContents(m_sCurrentLocalFolder, mask);
+    listLocalFolder(mask);
 }
 
 void frmMain::mnuEmptyRecycleBin_Click()

@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -40,6 +42,20 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent, c
     auto* b = named(new QPushButton(caption, parent), name, tip);
     b->setAutoDefault(false);
     return b;
+}
+
+// Wide enough to show sample whole (as the box shows it: a password as its mask characters), in
+// the box's font and style, with the box's own margins and its cursor.
+void fitText(QLineEdit* box, const QString& sample)
+{
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box);
+    const QString shown = box->echoMode() == QLineEdit::Password
+                              ? QString(sample.size(), QChar(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &frame, box)))
+                              : sample;
+    const QSize text(box->fontMetrics().horizontalAdvance(shown) + 2 * 2 + 1, box->fontMetrics().height());
+    box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, box).width());
 }
 
 QComboBox* folderBox(const char* name, QWidget* parent)
@@ -69,6 +85,9 @@ void frmMain::createQuickConnectPanel(QWidget* stage)
     txtQuser = named(new QLineEdit(frameQuickConnect), "txtQuser", QStringLiteral("Remote site user name"));
     txtQpassword = named(new QLineEdit(frameQuickConnect), "txtQpassword", QStringLiteral("Remote site password"));
     txtQpassword->setEchoMode(QLineEdit::Password);
+    // A user name as long as "anonymous" shows whole, and a password of as many characters.
+    for (QLineEdit* box : {txtQaddress, txtQuser, txtQpassword})
+        fitText(box, QStringLiteral("anonymous"));
     txtQport = named(new QLineEdit(QStringLiteral("21"), frameQuickConnect), "txtQport",
                      QStringLiteral("Remote site port number"));
     txtQport->setMaxLength(5);

@@ -1,10 +1,10 @@
 // The remote pane: the server's current folder in lstRemoteFileList and cboRemotePath.
 
 #include "ftpclient/confirm.h"
-#include "ftpclient/datetext.h"
 #include "ftpclient/filelistview.h"
 #include "ftpclient/frmmain.h"
 #include "ftpclient/inputdialog.h"
+#include "ftpclient/remotefolder.h"
 #include "ftpclient/waitcursor.h"
 #include "platform/ui/prompter.h"
 
@@ -19,42 +19,28 @@ using platform::ui::Buttons;
 using platform::ui::Icon;
 
 
-// The small icon and kind letter of a listing entry's kind.
-struct RowKind {
-    int icon;
-    const char* letter;
-};
-
-std::optional<RowKind> rowKindOf(int kind)
+std::optional<FileKind> rowKindOf(int kind)
 {
     switch (kind) {
-    case entryFile: return RowKind{1, "F"};
-    case entryFolder: return RowKind{2, "D"};
-    case entryLink: return RowKind{3, "E"};
+    case entryFile: return FileKind::File;
+    case entryFolder: return FileKind::Folder;
+    case entryLink: return FileKind::Link;
     default: return std::nullopt;
     }
 }
 
-// The row the remote commands act on: the current one when it is selected, else the first
-// selected row; -1 without a selection.
-int selectedRow(const FileListView* list)
-{
-    const QList<int> rows = list->selectedRows();
-    if (rows.isEmpty())
-        return -1;
-    const int current = list->currentRow();
-    return rows.contains(current) ? current : rows.first();
-}
-
 } // namespace
 
-void frmMain::xFtp_ListingEntry(const QString& name, const QDateTime& date, qint64 size, int kind)
+void frmMain::xFtp_ListingEntry(const QList<FtpFolderItem>& entries)
 {
-    const auto row = rowKindOf(kind);
-    if (!row)
-        return;
-    lstRemoteFileList->addRow(name, row->icon, QString::number(size), GeneralDateText(date),
-                              QString::fromLatin1(row->letter));
+    std::vector<FileRow> rows;
+    rows.reserve(std::size_t(entries.size()));
+    for (const FtpFolderItem& entry : entries) {
+        if (const auto kind = rowKindOf(entry.kind))
+            rows.push_back({entry.name, *kind, entry.size,
+                            entry.date.isValid() ? entry.date.toSecsSinceEpoch() : FileRow::noTime, entry.linkTarget});
+    }
+    lstRemoteFileList->appendRows(std::move(rows));
 }
 
 void frmMain::ListFilesOnServer()
@@ -98,30 +84,24 @@ void frmMain::ListDefinedFilesOnServer(const QString& defineString)
 
 QString frmMain::GetRemoteFolder()
 {
-    const QString folder = xFtp.ServerFolder();
-    if (folder.isEmpty())
-        DisplayMessage(QStringLiteral("Error while querying current remote folder. Description: ")
-                       + QStringLiteral("Not connected to a server."));
+    QString folder;
+    const FtpResult read = xFtp.ReadServerFolder(folder);
+    if (!read.ok())
+        DisplayMessage(QStringLiteral("Error while querying current remote folder. Description: ") + read.description);
     return folder;
 }
 
 bool frmMain::ChangeCurrentRemoteFolder(const QString& sNewRemotePath, bool bInteractive)
 {
-    const FtpResult changed = xFtp.ChangeFolder(sNewRemotePath);
-    if (!changed.ok()) {
-        if (bInteractive) {
-            DisplayMessage(QStringLiteral("Error while attempting to change current remote folder to '") + sNewRemotePath
-                           + QStringLiteral("'. Description: ") + changed.description);
-            StatusBarInfo(QStringLiteral("Could not change current remote folder."));
-        }
+    if (!ChangeRemoteFolder(xFtp, *this, sNewRemotePath, bInteractive))
         return false;
-    }
-    const QString newPath = xFtp.ServerFolder();
-    if (newPath.isEmpty()) {
+    QString newPath;
+    const FtpResult read = xFtp.ReadServerFolder(newPath);
+    if (!read.ok()) {
         if (bInteractive) {
             DisplayMessage(QStringLiteral("Error obtaining new current remote folder while attempting to change current "
                                           "remote folder to '")
-                           + sNewRemotePath + QStringLiteral("'. Description: Not connected to a server."));
+                           + sNewRemotePath + QStringLiteral("'. Description: ") + read.description);
             StatusBarInfo(QStringLiteral("Current folder changed but new path unknown."));
         }
         return false;
@@ -150,177 +130,179 @@ void frmMain::RefreshRemoteList()
 
 void frmMain::mnuRemoteRefresh_Click()
 {
-    RefreshRemoteList();
-    UpdateRemoteCommands();
+    runCommand({}, [this] {
+        RefreshRemoteList();
+        UpdateRemoteCommands();
+        return FtpResult();
+    });
 }
 
 void frmMain::UpdateRemoteCommands()
 {
     const int count = CountSelectedItems(lstRemoteFileList);
     const bool selected = count > 0;
-    const int icon = selected && count <= 1 ? lstRemoteFileList->smallIcon(selectedRow(lstRemoteFileList)) : 0;
-    mnuRemoteDelete->setEnabled(selected && (count > 1 || icon == 1 || icon == 2));
-    mnuRemoteRename->setEnabled(selected && count <= 1 && (icon == 1 || icon == 2));
+    // A link alone can be neither deleted nor renamed from here.
+    const bool fileOrFolder = count == 1 && lstRemoteFileList->actedOnRow()->kind != FileKind::Link;
+    mnuRemoteDelete->setEnabled(selected && (count > 1 || fileOrFolder));
+    mnuRemoteRename->setEnabled(selected && count <= 1 && fileOrFolder);
     cmdReceive->setEnabled(count >= 1);
+}
+
+void frmMain::showRemoteFolder()
+{
+    ClearRemoteList();
+    ListFilesOnServer();
+    UpdateRemoteCommands();
 }
 
 void frmMain::cboRemotePath_Click(const QString& folder)
 {
-    if (folder == GetRemoteFolder())
-        return;
-    if (ChangeCurrentRemoteFolder(folder, true)) {
-        ClearRemoteList();
-        ListFilesOnServer();
-        UpdateRemoteCommands();
-    }
+    runCommand({}, [&] {
+        if (folder != GetRemoteFolder() && ChangeCurrentRemoteFolder(folder, true))
+            showRemoteFolder();
+        return FtpResult();
+    });
 }
 
 void frmMain::cmdUpFtp_Click()
 {
-    const QString before = xFtp.ServerFolder();
-    const FtpResult up = xFtp.GoToParentFolder();
-    if (!up.ok()) {
-        DisplayMessage(QStringLiteral("Error while attempting to change current remote folder to its parent folder. "
-                                      "Description: ")
-                       + up.description);
-        StatusBarInfo(QStringLiteral("Could not change to remote folder's parent."));
-        return;
-    }
-    const QString after = GetRemoteFolder();
-    if (after == before) {
-        StatusBarInfo(QStringLiteral("Remote path already at a root folder."));
-        return;
-    }
-    if (!ChangeCurrentRemoteFolder(after, true))
-        return;
-    ClearRemoteList();
-    ListFilesOnServer();
-    UpdateRemoteCommands();
-    StatusBarInfo(QStringLiteral("Remote path now up one folder."));
+    runCommand({}, [this] {
+        const QString before = xFtp.ServerFolder();
+        const FtpResult up = xFtp.GoToParentFolder();
+        if (!up.ok()) {
+            DisplayMessage(QStringLiteral("Error while attempting to change current remote folder to its parent "
+                                          "folder. Description: ")
+                           + up.description);
+            StatusBarInfo(QStringLiteral("Could not change to remote folder's parent."));
+            return FtpResult();
+        }
+        const QString after = GetRemoteFolder();
+        if (after == before) {
+            StatusBarInfo(QStringLiteral("Remote path already at a root folder."));
+        } else if (ChangeCurrentRemoteFolder(after, true)) {
+            showRemoteFolder();
+            StatusBarInfo(QStringLiteral("Remote path now up one folder."));
+        }
+        return FtpResult();
+    });
 }
 
 void frmMain::lstRemoteFileList_DblClick()
 {
     if (xFtp.EngineState() != engineIdle)
         return;
-    const int row = selectedRow(lstRemoteFileList);
-    if (row < 0)
+    const auto row = lstRemoteFileList->actedOnRow();
+    if (!row)
         return;
-    const QString name = lstRemoteFileList->text(row);
-    const int icon = lstRemoteFileList->smallIcon(row);
-    if (icon == 1) {
-        DownloadSelectedItems();
-        return;
+    bool opened = false;
+    if (row->kind != FileKind::File) {
+        runCommand({}, [&] {
+            opened = ChangeCurrentRemoteFolder(row->name, row->isFolder());
+            if (opened) {
+                showRemoteFolder();
+                StatusBarInfo(QStringLiteral("Changed current remote folder."));
+            } else if (row->isFolder()) {
+                StatusBarInfo(QStringLiteral("Unable to change current remote folder."));
+            }
+            return FtpResult();
+        });
     }
-    if (ChangeCurrentRemoteFolder(name, icon == 2)) {
-        ClearRemoteList();
-        ListFilesOnServer();
-        UpdateRemoteCommands();
-        StatusBarInfo(QStringLiteral("Changed current remote folder."));
-    } else if (icon == 2) {
-        StatusBarInfo(QStringLiteral("Unable to change current remote folder."));
-    } else {
-        // A link that is no folder is downloaded.
+    // A file, and a link that is no folder, are downloaded.
+    if (!opened && !row->isFolder())
         DownloadSelectedItems();
-    }
 }
 
 void frmMain::RenameSelectedRemoteFile()
 {
-    const int row = selectedRow(lstRemoteFileList);
-    if (row < 0)
+    const auto row = lstRemoteFileList->actedOnRow();
+    if (!row)
         return;
-    const QString name = lstRemoteFileList->text(row);
-    if (!Confirmed(QStringLiteral("Rename remote file ") + name + u'?')) {
-        StatusBarInfo(QStringLiteral("Remote file not renamed."));
-        return;
-    }
-    const QString answer = InputDialog(QStringLiteral("Rename remote file to : "), QStringLiteral("FTP Client"), {}, this);
-    if (answer.isEmpty()) {
-        platform::ui::messageBox(QStringLiteral("You can not rename the folder/file to empty string"), Buttons::Ok,
-                                 Icon::Critical);
-        return;
-    }
-    const FtpResult renamed = xFtp.RenameItem(name, answer);
-    if (!renamed.ok()) {
-        DisplayMessage(QStringLiteral("Error renaming remote file: ") + renamed.description);
-        StatusBarInfo(QStringLiteral("Remote file not renamed."));
+    runCommand({.hourglass = false}, [&] {
+        if (!Confirmed(QStringLiteral("Rename remote file ") + row->name + u'?')) {
+            StatusBarInfo(QStringLiteral("Remote file not renamed."));
+            return FtpResult();
+        }
+        const QString answer = InputDialog(QStringLiteral("Rename remote file to : "), QStringLiteral("FTP Client"), {}, this);
+        if (answer.isEmpty()) {
+            platform::ui::messageBox(QStringLiteral("You can not rename the folder/file to empty string"), Buttons::Ok,
+                                     Icon::Critical);
+            return FtpResult();
+        }
+        const FtpResult renamed = xFtp.RenameItem(row->name, answer);
+        if (!renamed.ok())
+            DisplayMessage(QStringLiteral("Error renaming remote file: ") + renamed.description);
         RefreshRemoteList();
-        return;
-    }
-    RefreshRemoteList();
-    StatusBarInfo(QStringLiteral("Remote file renamed."));
+        StatusBarInfo(renamed.ok() ? QStringLiteral("Remote file renamed.") : QStringLiteral("Remote file not renamed."));
+        return FtpResult();
+    });
 }
 
 void frmMain::CreateRemoteFolderPrompt()
 {
-    const QString answer = InputDialog(QStringLiteral("Enter the name of the folder you want to create."),
-                                       QStringLiteral("FTP Client"), {}, this);
-    const FtpResult made = xFtp.MakeFolder(answer);
-    if (!made.ok()) {
-        DisplayMessage(QStringLiteral("Error creating remote folder: ") + made.description);
-        StatusBarInfo(QStringLiteral("Remote folder not created."));
+    runCommand({.hourglass = false}, [this] {
+        const QString answer = InputDialog(QStringLiteral("Enter the name of the folder you want to create."),
+                                           QStringLiteral("FTP Client"), {}, this);
+        const FtpResult made = xFtp.MakeFolder(answer);
+        if (!made.ok())
+            DisplayMessage(QStringLiteral("Error creating remote folder: ") + made.description);
+        StatusBarInfo(made.ok() ? QStringLiteral("Remote folder created.") : QStringLiteral("Remote folder not created."));
         RefreshRemoteList();
-        return;
-    }
-    StatusBarInfo(QStringLiteral("Remote folder created."));
-    RefreshRemoteList();
+        return FtpResult();
+    });
 }
 
 void frmMain::MoveSelectedRemoteItems()
 {
     if (xFtp.EngineState() != engineIdle)
         return;
-    const QList<int> rows = lstRemoteFileList->selectedRows();
-    const int first = selectedRow(lstRemoteFileList);
-    if (first < 0)
+    const auto first = lstRemoteFileList->actedOnRow();
+    if (!first)
         return;
-    if (!Confirmed(QStringLiteral("Move remote files / folders") + u' ' + lstRemoteFileList->text(first) + u'?'))
-        return;
-    QStringList names;
-    for (int row : rows)
-        names << lstRemoteFileList->text(row);
-    int moved = 0;
-    bool failed = false;
-    for (const QString& name : names) {
-        const QString folder = InputDialog(QStringLiteral("Move") + u' ' + name + QStringLiteral(" to : "),
-                                           QStringLiteral("Telvoc"), {}, this);
-        if (folder.isEmpty())
-            continue;
-        const QString target = (folder.endsWith(u'/') ? folder : folder + u'/') + name;
-        const FtpResult result = xFtp.RenameItem(name, target);
-        if (result.ok()) {
-            ++moved;
-        } else {
-            DisplayMessage(QStringLiteral("Error moving remote file: ") + result.description);
-            failed = true;
+    runCommand({.hourglass = false}, [&] {
+        if (!Confirmed(QStringLiteral("Move remote files / folders") + u' ' + first->name + u'?'))
+            return FtpResult();
+        int moved = 0;
+        bool failed = false;
+        for (const FileRow& row : lstRemoteFileList->selectedFileRows()) {
+            const QString folder = InputDialog(QStringLiteral("Move") + u' ' + row.name + QStringLiteral(" to : "),
+                                               QStringLiteral("Telvoc"), {}, this);
+            if (folder.isEmpty())
+                continue;
+            const FtpResult result = xFtp.RenameItem(row.name, (folder.endsWith(u'/') ? folder : folder + u'/') + row.name);
+            if (result.ok())
+                ++moved;
+            else
+                DisplayMessage(QStringLiteral("Error moving remote file: ") + result.description);
+            failed = failed || !result.ok();
         }
-    }
-    RefreshRemoteList();
-    StatusBarInfo(moved > 0 && !failed ? QStringLiteral("Remote file(s) moved.")
-                                       : QStringLiteral("Remote file(s) not moved."));
+        RefreshRemoteList();
+        StatusBarInfo(moved > 0 && !failed ? QStringLiteral("Remote file(s) moved.")
+                                           : QStringLiteral("Remote file(s) not moved."));
+        return FtpResult();
+    });
 }
 
 void frmMain::mnuRemoteAllFiles_Click()
 {
-    ClearRemoteList();
-    SetAbortEnabled(true);
-    ListFilesOnServer();
-    SetAbortEnabled(false);
+    runCommand({.abortable = true}, [this] {
+        ClearRemoteList();
+        ListFilesOnServer();
+        return FtpResult();
+    });
 }
 
 void frmMain::mnuRemoteDefineTypes_Click()
 {
-    WaitCursor wait;
-    const QString mask = InputDialog(QStringLiteral("Please enter the type ex: *.gif"),
-                                     QStringLiteral("Define Type For Remote Server Directory Listing"),
-                                     QStringLiteral("*.*"), this);
-    if (mask.isEmpty()) {
-        platform::ui::messageBox(QStringLiteral("No command entered,quiting"), Buttons::Ok, Icon::Information);
-        return;
-    }
-    ClearRemoteList();
-    SetAbortEnabled(true);
-    ListDefinedFilesOnServer(mask);
-    SetAbortEnabled(false);
+    runCommand({.abortable = true}, [this] {
+        const QString mask = InputDialog(QStringLiteral("Please enter the type ex: *.gif"),
+                                         QStringLiteral("Define Type For Remote Server Directory Listing"),
+                                         QStringLiteral("*.*"), this);
+        if (mask.isEmpty()) {
+            platform::ui::messageBox(QStringLiteral("No command entered,quiting"), Buttons::Ok, Icon::Information);
+            return FtpResult();
+        }
+        ClearRemoteList();
+        ListDefinedFilesOnServer(mask);
+        return FtpResult();
+    });
 }

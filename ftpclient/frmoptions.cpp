@@ -158,7 +158,11 @@ QWidget* frmOptions::createGeneralPage()
         if (item)
             editedExtension_ = item->text(0);
     });
-    connect(lstExtFiles, &QTreeWidget::itemChanged, this, &frmOptions::lstExtFiles_AfterLabelEdit);
+    // An edit is checked once its editor closes, also when nothing was typed.
+    connect(lstExtFiles->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (QTreeWidgetItem* item = lstExtFiles->currentItem())
+            lstExtFiles_AfterLabelEdit(item);
+    });
     cmdAdd = new QPushButton(QStringLiteral("Add"), autoTypes);
     cmdRemove = new QPushButton(QStringLiteral("Remove"), autoTypes);
     connect(cmdAdd, &QPushButton::clicked, this, &frmOptions::cmdAdd_Click);
@@ -333,7 +337,11 @@ void frmOptions::lstExtFiles_AfterLabelEdit(QTreeWidgetItem* item)
     }
     platform::ui::messageBox(QStringLiteral("Please enter extention"), Buttons::Ok, Icon::None, {}, 0, this);
     const QSignalBlocker quiet(lstExtFiles);
-    item->setText(0, editedExtension_);
+    // A row just added had no text to go back to: it goes, so no empty extension is kept.
+    if (editedExtension_.isEmpty())
+        delete item;
+    else
+        item->setText(0, editedExtension_);
 }
 
 void frmOptions::TabOptions_Click()

@@ -1,5 +1,9 @@
 #include "ftpclient/remotepaths.h"
 
+#include "platform/paths/paths.h"
+
+#include <QFile>
+
 namespace {
 
 QString withoutTrailingSlash(const QString& path)
@@ -40,4 +44,17 @@ bool IsInsideRemoteFolder(const QString& path, const QString& folder)
 bool SameRemoteFolder(const QString& a, const QString& b)
 {
     return withoutTrailingSlash(a) == withoutTrailingSlash(b);
+}
+
+std::optional<QString> LocalPathOfRemoteName(const QString& localFolder, const QString& name)
+{
+    const auto target = platform::childPath(QFile::encodeName(localFolder).toStdString(), QFile::encodeName(name).toStdString());
+    if (!target)
+        return std::nullopt;
+    return QFile::decodeName(QByteArray::fromStdString(target->string()));
+}
+
+QString SkippedRemoteNameLine(const QString& name)
+{
+    return QStringLiteral("Skipped '") + name + QStringLiteral("': the name cannot be a file name in the local folder.");
 }

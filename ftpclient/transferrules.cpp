@@ -1,6 +1,8 @@
 #include "ftpclient/transferrules.h"
 
-#include <QFileInfo>
+#include "platform/ftpengine/transfertype.h"
+
+#include <QFile>
 
 using namespace platform::ftpengine;
 
@@ -18,8 +20,10 @@ QStringList SplitAutoTypes(const QString& stored)
 
 int AutoTransferType(const QString& path, const QStringList& autoTypes)
 {
-    const QString extension = QFileInfo(path).suffix().toLower();
-    return autoTypes.contains(extension) ? transferAscii : transferBinary;
+    std::vector<std::string> extensions;
+    for (const QString& type : autoTypes)
+        extensions.push_back(type.toStdString());
+    return transferTypeByExtension(QFile::encodeName(path).toStdString(), extensions);
 }
 
 std::optional<FtpFolderItem> FindUploadConflict(const QList<FtpFolderItem>& items, const QString& name,

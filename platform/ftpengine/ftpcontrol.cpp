@@ -1,11 +1,13 @@
 #include "platform/ftpengine/ftpcontrol.h"
 #include "platform/ftpengine/ftpsession.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -34,12 +36,17 @@ std::filesystem::path localPath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-QDateTime toDateTime(const ListingTime& time)
+// What the GUI thread gets of the engine's entries, made on the worker thread.
+QList<FtpFolderItem> toFolderItems(std::vector<ftpengine::ListingEntry>&& entries, ListingClock& clock)
 {
-    if (!time.valid())
-        return {};
-    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
-                     time.utc ? Qt::UTC : Qt::LocalTime);
+    QList<FtpFolderItem> items;
+    items.reserve(qsizetype(entries.size()));
+    for (ftpengine::ListingEntry& entry : entries) {
+        const auto seconds = clock.secondsSinceEpoch(entry.time);
+        items.append({fromWire(entry.name), seconds ? QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC) : QDateTime(),
+                      entry.size, entry.kind, fromWire(entry.linkTarget)});
+    }
+    return items;
 }
 
 // One call in progress, shared by its caller's stack frame and the completion event, so the
@@ -47,8 +54,12 @@ QDateTime toDateTime(const ListingTime& time)
 struct PendingCall {
     QEventLoop* loop = nullptr;
     FtpResult result;
-    std::vector<ftpengine::ListingEntry> items;
+    QList<FtpFolderItem> items;
 };
+
+// How long the GUI thread takes the engine's events in one go before the window's own events
+// get their turn.
+constexpr std::chrono::milliseconds deliveryBudget{20};
 
 } // namespace
 
@@ -79,12 +90,13 @@ struct FtpControl::Impl final : SessionHost {
     void scheduleDelivery();   // with eventMutex held
     void deliverPending();
     template <typename T> std::optional<T> ask(std::function<T()> question);
-    TransferSettings transferSettings() const { return {q.UsePassive, q.TransferType}; }
+    TransferSettings transferSettings() const { return {q.UsePassive, q.TransferType, std::nullopt}; }
 
     // SessionHost, called on the worker thread.
     void stateChanged(int engineState) override;
     void logLine(const std::string& line) override;
     void serverFolderChanged(const std::string& folder) override;
+    void serverFolderUnknown(const std::string& why) override;
     void transferProgress(const std::string& first, const std::string& second, std::int64_t total, std::int64_t done) override;
     void listingEntries(std::vector<ftpengine::ListingEntry> entries) override;
     void receivingFile(const std::string& name) override;
@@ -98,6 +110,7 @@ struct FtpControl::Impl final : SessionHost {
 
     FtpControl& q;
     AbortSignal abort;
+    ListingClock clock;   // the worker's
     FtpSession session {*this, abort};
 
     // Worker hand-over: one job at a time.
@@ -119,6 +132,7 @@ struct FtpControl::Impl final : SessionHost {
     // GUI-thread state, written only by the events of the worker, in their order.
     int state = engineNotConnected;
     QString folder;
+    QString folderUnknownWhy;
     bool busy = false;
     bool abortRequest = false;
     std::shared_ptr<PendingCall> current;
@@ -162,7 +176,10 @@ void FtpControl::Impl::deliverPending()
         std::lock_guard lock(eventMutex);
         deliveryScheduled = false;
     }
-    for (;;) {
+    QElapsedTimer spent;
+    spent.start();
+    // Past the budget the rest waits for the delivery that is already scheduled for it.
+    while (!spent.hasExpired(deliveryBudget.count())) {
         std::function<void()> event;
         {
             std::lock_guard lock(eventMutex);
@@ -258,7 +275,18 @@ void FtpControl::Impl::logLine(const std::string& line)
 
 void FtpControl::Impl::serverFolderChanged(const std::string& path)
 {
-    post([this, text = fromWire(path)] { folder = text; });
+    post([this, text = fromWire(path)] {
+        folder = text;
+        folderUnknownWhy.clear();
+    });
+}
+
+void FtpControl::Impl::serverFolderUnknown(const std::string& why)
+{
+    post([this, text = fromWire(why)] {
+        folder.clear();
+        folderUnknownWhy = text;
+    });
 }
 
 void FtpControl::Impl::transferProgress(const std::string& first, const std::string& second, std::int64_t total,
@@ -272,10 +300,7 @@ void FtpControl::Impl::transferProgress(const std::string& first, const std::str
 
 void FtpControl::Impl::listingEntries(std::vector<ftpengine::ListingEntry> entries)
 {
-    post([this, entries = std::move(entries)] {
-        for (const ftpengine::ListingEntry& entry : entries)
-            emit q.ListingEntry(fromWire(entry.name), toDateTime(entry.time), entry.size, entry.kind);
-    });
+    post([this, items = toFolderItems(std::move(entries), clock)] { emit q.ListingEntry(items); });
 }
 
 void FtpControl::Impl::receivingFile(const std::string& name)
@@ -346,6 +371,18 @@ FtpControl::~FtpControl()
 QString FtpControl::ServerFolder() const
 {
     return d->folder;
+}
+
+FtpResult FtpControl::ReadServerFolder(QString& folder) const
+{
+    folder = d->folder;
+    if (!folder.isEmpty())
+        return {};
+    if (d->state == engineNotConnected)
+        return {notConnectedError, QStringLiteral("Not connected to a server.")};
+    if (!d->folderUnknownWhy.isEmpty())
+        return {protocolError, d->folderUnknownWhy};
+    return {protocolError, QStringLiteral("The server has not named its current folder.")};
 }
 
 int FtpControl::EngineState() const
@@ -430,14 +467,13 @@ FtpResult FtpControl::SendRawCommand(const QString& text)
 
 FtpResult FtpControl::FolderItems(const QString& mask, int, QList<FtpFolderItem>& items)
 {
-    const auto call
-        = d->run(engineReceivingList, [mask = toWire(mask), settings = d->transferSettings()](FtpSession& session, PendingCall& call) {
-              call.items = session.folderItems(mask, settings);
-          });
+    ListingClock& clock = d->clock;
+    const auto call = d->run(engineReceivingList, [mask = toWire(mask), settings = d->transferSettings(),
+                                                   &clock](FtpSession& session, PendingCall& call) {
+        call.items = toFolderItems(session.folderItems(mask, settings), clock);
+    });
     // From the call's own copy: the control may be gone by now.
-    items.clear();
-    for (const ftpengine::ListingEntry& entry : call->items)
-        items.append({fromWire(entry.name), toDateTime(entry.time), entry.size, entry.kind});
+    items = std::move(call->items);
     return call->result;
 }
 
@@ -472,10 +508,17 @@ FtpResult FtpControl::UploadFile(const QString& localPath, qint64 startOffset, c
     })->result;
 }
 
-FtpResult FtpControl::UploadFolder(const QString& localMask, const QString& remoteName, bool createFolder, bool recurse)
+FtpResult FtpControl::UploadFolder(const QString& localMask, const QString& remoteName, bool createFolder, bool recurse,
+                                   const std::optional<QStringList>& asciiExtensions)
 {
+    TransferSettings settings = d->transferSettings();
+    if (asciiExtensions) {
+        settings.asciiExtensions.emplace();
+        for (const QString& extension : *asciiExtensions)
+            settings.asciiExtensions->push_back(toWire(extension));
+    }
     return d->run(engineSending, [mask = QFile::encodeName(localMask).toStdString(), remote = toWire(remoteName), createFolder,
-                                  recurse, settings = d->transferSettings()](FtpSession& session, PendingCall&) {
+                                  recurse, settings](FtpSession& session, PendingCall&) {
         session.uploadFolder(mask, remote, createFolder, recurse, settings);
     })->result;
 }

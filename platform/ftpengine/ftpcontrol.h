@@ -8,33 +8,21 @@
 // Properties are read when a call starts. Bare names are relative to ServerFolder.
 
 #include "platform/ftpengine/ftptypes.h"
+#include "platform/ftpengine/remoteoperations.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace platform::ftpengine {
 
-// What a call returns: code 0 on success, else an error code and its description.
-struct FtpResult {
-    std::uint32_t code = 0;
-    QString description;
-
-    bool ok() const { return code == 0; }
-};
-
-struct FtpFolderItem {
-    QString name;
-    QDateTime date;
-    qint64 size = 0;
-    int kind = entryFile;
-};
-
-class FtpControl : public QObject {
+class FtpControl : public QObject, public RemoteOperations {
     Q_OBJECT
 public:
     explicit FtpControl(QObject* parent = nullptr);
@@ -56,34 +44,40 @@ public:
     // Longest wait for a connection, a reply or the next data bytes.
     int TimeoutSeconds = 60;
 
-    QString ServerFolder() const;
-    int EngineState() const;
+    QString ServerFolder() const override;
+    // The server's current folder; when it is unknown (not connected, or the server did not name
+    // it), the failure that says why.
+    FtpResult ReadServerFolder(QString& folder) const;
+    int EngineState() const override;
     // True stops the running call; it then fails with abortedError. Safe from any handler.
     void setAbortRequest(bool on);
-    bool AbortRequest() const;
+    bool AbortRequest() const override;
+    void setTransferType(int type) override { TransferType = type; }
 
     // Methods.
     FtpResult OpenSession();
     FtpResult CloseSession();
-    FtpResult ChangeFolder(const QString& path);
+    FtpResult ChangeFolder(const QString& path) override;
     FtpResult GoToParentFolder();
-    FtpResult MakeFolder(const QString& name);
-    FtpResult RemoveFolder(const QString& name);
-    FtpResult RemoveFile(const QString& name);
+    FtpResult MakeFolder(const QString& name) override;
+    FtpResult RemoveFolder(const QString& name) override;
+    FtpResult RemoveFile(const QString& name) override;
     FtpResult RenameItem(const QString& oldName, const QString& newName);
     FtpResult SendRawCommand(const QString& text);
-    FtpResult FolderItems(const QString& mask, int flags, QList<FtpFolderItem>& items);
+    FtpResult FolderItems(const QString& mask, int flags, QList<FtpFolderItem>& items) override;
     FtpResult ListFolder(const QString& mask);
-    FtpResult DownloadFile(const QString& remoteName, qint64 startOffset, const QString& localPath);
-    FtpResult DownloadFolder(const QString& remoteMask, const QString& localFolder, bool recurse);
-    FtpResult UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append);
-    FtpResult UploadFolder(const QString& localMask, const QString& remoteName, bool createFolder, bool recurse);
+    FtpResult DownloadFile(const QString& remoteName, qint64 startOffset, const QString& localPath) override;
+    FtpResult DownloadFolder(const QString& remoteMask, const QString& localFolder, bool recurse) override;
+    FtpResult UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append) override;
+    FtpResult UploadFolder(const QString& localMask, const QString& remoteName, bool createFolder, bool recurse,
+                           const std::optional<QStringList>& asciiExtensions = std::nullopt) override;
 
 signals:
     void Disconnected();
     void TransferProgress(const QString& firstName, const QString& secondName, qint64 totalBytes,
         qint64 bytesDone, int percent);
-    void ListingEntry(const QString& name, const QDateTime& date, qint64 size, int kind);
+    // The entries of a listing, one batch of them at a time, in the server's order.
+    void ListingEntry(const QList<platform::ftpengine::FtpFolderItem>& entries);
     void LogLine(const QString& text);
     void OperationResult(std::uint32_t resultCode);
     void ReceivingFile(const QString& name);

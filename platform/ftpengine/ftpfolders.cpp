@@ -5,6 +5,7 @@
 #include "platform/ftpengine/ftpsession.h"
 #include "platform/ftpengine/ftpwire.h"
 #include "platform/ftpengine/namemask.h"
+#include "platform/ftpengine/transfertype.h"
 #include "platform/paths/paths.h"
 
 #include <algorithm>
@@ -206,7 +207,13 @@ void FtpSession::walkUp(const fs::path& local, const std::string& remote, const 
             skip(entry.path().string(), "", skippedUnsafeName, "Skipped a name with a line break.");
             continue;
         }
-        sendFile(entry.path(), 0, name, false, settings);
+        if (settings.asciiExtensions) {
+            TransferSettings byExtension = settings;
+            byExtension.transferType = transferTypeByExtension(name, *settings.asciiExtensions);
+            sendFile(entry.path(), 0, name, false, byExtension);
+        } else {
+            sendFile(entry.path(), 0, name, false, settings);
+        }
     }
     for (const std::string& name : subfolders) {
         const std::string target = joinRemote(remote, name);

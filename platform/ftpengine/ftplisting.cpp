@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <unordered_map>
+#include <ctime>
 
 namespace platform::ftpengine {
 
@@ -263,7 +263,55 @@ ListingTime parseMlsdTime(std::string_view text)
     return time;
 }
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(std::int64_t year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// The machine's offset from UTC at the moment t, in seconds.
+long localOffsetAt(std::int64_t t)
+{
+    const std::time_t moment = std::time_t(t);
+    std::tm local {};
+    if (!::localtime_r(&moment, &local))
+        return 0;
+    return local.tm_gmtoff;
+}
+
+// The moment at which the local clock shows localSeconds (a local time counted as if it were UTC).
+std::int64_t localToUtc(std::int64_t localSeconds)
+{
+    const long guess = localOffsetAt(localSeconds);
+    return localSeconds - localOffsetAt(localSeconds - guess);
+}
+
 } // namespace
+
+std::optional<std::int64_t> ListingClock::secondsSinceEpoch(const ListingTime& time)
+{
+    if (!time.valid() || time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31)
+        return std::nullopt;
+    const std::int64_t day = daysFromCivil(time.year, time.month, time.day);
+    const std::int64_t seconds = day * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
+    if (time.utc)
+        return seconds;
+    if (const auto known = dayOffsets_.find(day); known != dayOffsets_.end())
+        return seconds - known->second;
+    const std::int64_t dayStart = day * 86400;
+    const std::int64_t startOffset = dayStart - localToUtc(dayStart);
+    const std::int64_t endOffset = dayStart + 86399 - localToUtc(dayStart + 86399);
+    // A day on which the clocks change is worked out entry by entry.
+    if (startOffset != endOffset)
+        return localToUtc(seconds);
+    dayOffsets_.emplace(day, long(startOffset));
+    return seconds - startOffset;
+}
 
 std::optional<ListingEntry> parseListLine(std::string_view line, const ListingDay& today)
 {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::ftpengine {
@@ -35,6 +36,18 @@ struct ListingEntry {
 // files, and the year is the one that puts the date no later than tomorrow.
 struct ListingDay {
     int year = 1970, month = 1, day = 1;
+};
+
+// Listing times as seconds since 1970 UTC. LIST times are the server's local time, read as this
+// machine's; the local offset is learnt once per calendar day and kept, since the C library's
+// mktime reads the time zone again on every call. One clock per thread.
+class ListingClock {
+public:
+    std::optional<std::int64_t> secondsSinceEpoch(const ListingTime& time);
+
+private:
+    // Days whose offset is the same all day long, by day number since 1970.
+    std::unordered_map<std::int64_t, long> dayOffsets_;
 };
 
 // One line of a LIST reply; nullopt for "total" lines, blank lines and what is not an entry.

@@ -307,12 +307,30 @@ void FtpSession::logUnsolicited()
 
 void FtpSession::refreshFolder()
 {
-    const FtpReply reply = expectCompletion("PWD");
+    FtpReply reply;
+    try {
+        reply = expectCompletion("PWD");
+    } catch (const FtpError& error) {
+        forgetFolder(error.what());
+        throw;
+    }
     const auto folder = parsePwdReply(reply.firstText());
-    if (reply.code != 257 || !folder)
-        throw FtpError(protocolError, "The server did not name its current folder: " + reply.text());
+    if (reply.code != 257 || !folder) {
+        const std::string why = "The server did not name its current folder: " + reply.text();
+        forgetFolder(why);
+        throw FtpError(protocolError, why);
+    }
     folder_ = *folder;
     host_.serverFolderChanged(folder_);
+}
+
+void FtpSession::forgetFolder(const std::string& why)
+{
+    // Still connected: a folder the server cannot name is no folder to work in.
+    if (!connected())
+        return;
+    folder_.clear();
+    host_.serverFolderUnknown(why);
 }
 
 void FtpSession::dropConnection(const std::string& why, std::uint32_t code)

@@ -44,6 +44,8 @@ struct LoginSettings {
 struct TransferSettings {
     bool passive = true;
     int transferType = transferBinary;
+    // Folder uploads: each file's type by its extension (transferTypeByExtension) instead.
+    std::optional<std::vector<std::string>> asciiExtensions;
 };
 
 class SessionHost {
@@ -52,6 +54,8 @@ public:
     virtual void stateChanged(int engineState) = 0;
     virtual void logLine(const std::string& line) = 0;
     virtual void serverFolderChanged(const std::string& folder) = 0;
+    // The server did not name its current folder: the folder is unknown, and why.
+    virtual void serverFolderUnknown(const std::string& why) = 0;
     virtual void transferProgress(const std::string& first, const std::string& second, std::int64_t total,
                                   std::int64_t done) = 0;
     virtual void listingEntries(std::vector<ListingEntry> entries) = 0;
@@ -129,6 +133,7 @@ private:
     FtpReply expectCompletion(std::string_view verb, std::string_view argument = {});
     void logUnsolicited();
     void refreshFolder();
+    void forgetFolder(const std::string& why);
     [[noreturn]] void dropConnection(const std::string& why, std::uint32_t code = connectionLostError);
     void resynchronize();
     WaitLimits replyLimits() const { return {ignoreAbort_ ? nullptr : &abort_, timeouts_.replyMs}; }

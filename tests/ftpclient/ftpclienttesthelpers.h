@@ -5,6 +5,7 @@
 
 #include "ftpclient/filelistview.h"
 #include "ftpclient/frmexist.h"
+#include "ftpclient/ftpicons.h"
 #include "platform/ui/skinlabel.h"
 #include "ftpclient/frmmain.h"
 #include "ftpclient/ftpsettings.h"
@@ -110,6 +111,16 @@ inline std::unique_ptr<PyftpdlibPeer> startUserPeer(const QString& root, Pyftpdl
     return std::make_unique<PyftpdlibPeer>(options);
 }
 
+// The engine logged in to peer as testUser; false when it did not log in.
+inline bool openAsTestUser(platform::ftpengine::FtpControl& ftp, const PyftpdlibPeer& peer)
+{
+    ftp.HostAddress = peer.host();
+    ftp.HostPort = peer.port();
+    ftp.LoginUser = testUser;
+    ftp.LoginPassword = testPassword;
+    return ftp.OpenSession().ok();
+}
+
 // A loaded window connected to peer as testUser through the quick-connect boxes.
 inline std::unique_ptr<frmMain> quickConnectedWindow(RecordingTrayBackend::Log& trayLog, const PyftpdlibPeer& peer)
 {
@@ -117,6 +128,16 @@ inline std::unique_ptr<frmMain> quickConnectedWindow(RecordingTrayBackend::Log& 
     fillQuickConnect(*window, peer.port(), testUser, testPassword);
     window->cmdQConnect_Click();
     return window;
+}
+
+// The picture of the image list a row shows: 1 file, 2 folder, 3 link; 0 for another.
+inline int shownImage(const FileListView* list, int row)
+{
+    const QIcon shown = list->model().data(list->model().index(row, FileListView::NameColumn), Qt::DecorationRole).value<QIcon>();
+    for (int image = 1; image <= 3; ++image)
+        if (shown.cacheKey() == lstImageList(image).cacheKey())
+            return image;
+    return 0;
 }
 
 inline QStringList rowTexts(const FileListView* list)

@@ -190,6 +190,42 @@ private slots:
         QCOMPARE(logged_.size(), definedScan ? 1 : 0);
     }
 
+    // A folder is read while the window's events go on; a scan started from one of them (the
+    // user moved on) ends the running one, whose entries never mix with the new folder's, and
+    // a lister that goes away during its scan reports nothing more.
+    void aNewScanEndsTheRunningOne()
+    {
+        QTemporaryDir dir;
+        const QString big = dir.path() + "/big/";
+        const QString small = dir.path() + "/small/";
+        QVERIFY(QDir().mkpath(big) && QDir().mkpath(small));
+        for (int i = 0; i < 5000; ++i)
+            QVERIFY(QFile(big + QString::number(i)).open(QIODevice::WriteOnly));
+        writeTestFile(small + "only.txt");
+        Recorder seen(lister_);
+        bool movedOn = false;
+        QObject context;
+        connect(&lister_, &clsLocalPaths::UpdateLocalEntry, &context, [&] {
+            if (movedOn)
+                return;
+            movedOn = true;
+            seen.order.clear();
+            lister_.RetrieveLocalFolderContents(small);
+        });
+        lister_.RetrieveLocalFolderContents(big);
+        QCOMPARE(seen.order, QStringList({"only.txt"}));
+        QCOMPARE(seen.finished, QStringList({small}));
+
+        auto gone = std::make_unique<clsLocalPaths>(nullptr);
+        int reported = 0;
+        connect(gone.get(), &clsLocalPaths::UpdateLocalEntry, &context, [&] {
+            ++reported;
+            gone.reset();
+        });
+        gone->RetrieveLocalFolderContents(big);
+        QCOMPARE(reported, 1);
+    }
+
     void drivesStartWithTheRoot()
     {
         QSignalSpy found(&lister_, &clsLocalPaths::LogicalDriveFound);

@@ -11,6 +11,7 @@
 #include "tests/support/testenvironment.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QStyleOptionFrame>
 #include <QtTest>
 
 using namespace platform::ftpengine;
@@ -159,6 +161,29 @@ private slots:
         window->cmdQConnect_Click();
         QVERIFY(connected(*window));
         QCOMPARE(window->xFtp.LoginPassword, QString());
+    }
+
+    // The user box shows "anonymous" whole, and the other boxes a name of that length.
+    void quickConnectBoxesShowWholeNames()
+    {
+        auto window = loadedWindow(trayLog_);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (QLineEdit* box : {window->txtQaddress, window->txtQuser, window->txtQpassword}) {
+            box->setText("anonymous");
+            QStyleOptionFrame frame;
+            frame.initFrom(box);
+            frame.rect = box->rect();
+            frame.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box);
+            const QRect text = box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box)
+                                   .marginsRemoved(box->textMargins());
+            // The box keeps 2 pixels either side of the text and room for the cursor.
+            const QFontMetrics metrics(box->font());
+            QVERIFY2(text.width() - 5 >= metrics.horizontalAdvance(box->displayText()),
+                     qPrintable(QString("%1: %2 for %3").arg(box->objectName()).arg(text.width()).arg(metrics.horizontalAdvance(box->displayText()))));
+        }
+        // And the row still fits its panel.
+        QVERIFY(window->frameQuickConnect->contentsRect().contains(window->cmdQConnect->geometry()));
     }
 
     void portBox()

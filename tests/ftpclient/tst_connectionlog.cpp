@@ -60,11 +60,15 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("line");
         QTest::newRow("pass command") << "PASS s3cret word" << "PASS ****";
-        QTest::newRow("sent pass, any case") << "> pass hunter2" << "> pass ****";
+        QTest::newRow("sent pass, any case") << "pass hunter2" << "pass ****";
         QTest::newRow("pass with nothing after") << "PASS " << "PASS ****";
         QTest::newRow("user unchanged") << "USER anonymous" << "USER anonymous";
         QTest::newRow("reply about passwords") << "331 Password required for bob" << "331 Password required for bob";
         QTest::newRow("pass inside a word") << "BYPASS x" << "BYPASS x";
+        // Replies that name the command keep every word.
+        QTest::newRow("help reply") << " MODE NLST NOOP OPTS PASS PASV PORT PWD" << " MODE NLST NOOP OPTS PASS PASV PORT PWD";
+        QTest::newRow("help reply, PASS first") << " PASS PASV PORT" << " PASS PASV PORT";
+        QTest::newRow("reply naming PASS") << "503 Login with USER first, then PASS please." << "503 Login with USER first, then PASS please.";
         QTest::newRow("pass without blank") << "PASS" << "PASS";
         QTest::newRow("line breaks") << "one\r\ntwo\nthree\rfour" << "one two three four";
         QTest::newRow("pass after a break") << "USER bob\nPASS pw" << "USER bob PASS ****";

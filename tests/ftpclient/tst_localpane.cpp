@@ -10,10 +10,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
@@ -68,17 +70,45 @@ private slots:
         FileListView* list = window->lstLocalFileList;
         QCOMPARE(rowTexts(list), QStringList({"docs", "Work", "b.gif", "Photo.GIF", "readme.txt"}));
         const int docs = rowOf(list, "docs");
-        QCOMPARE(list->smallIcon(docs), 2);
+        QCOMPARE(list->row(docs).kind, FileKind::Folder);
+        QCOMPARE(shownImage(list, docs), 2);
         QCOMPARE(list->subItem(docs, FileListView::KindColumn), QString("D"));
         QVERIFY(list->subItem(docs, FileListView::SizeColumn).isEmpty());
         const int file = rowOf(list, "readme.txt");
-        QCOMPARE(list->smallIcon(file), 1);
+        QCOMPARE(list->row(file).kind, FileKind::File);
+        QCOMPARE(shownImage(list, file), 1);
         QCOMPARE(list->subItem(file, FileListView::KindColumn), QString("F"));
         QCOMPARE(list->subItem(file, FileListView::SizeColumn), QString("5"));
         QCOMPARE(list->subItem(file, FileListView::DateColumn), GeneralDateText(stamp));
         QVERIFY(GeneralDateText(stamp).contains(QLocale::system().toString(stamp.date(), QLocale::ShortFormat)));
         QCOMPARE(GeneralDateText(QDateTime(QDate(2022, 2, 3), QTime(0, 0))),
                  QLocale::system().toString(QDate(2022, 2, 3), QLocale::ShortFormat));
+    }
+
+    // A long name and a late date are not lost to narrow columns.
+    void longNamesAndDatesCanBeRead()
+    {
+        const QString longName = QString("a-name-much-longer-than-the-name-column-is-wide-%1.txt").arg(QString(40, 'x'));
+        writeTestFile(folder() + longName, "x");
+        QFile file(folder() + longName);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2024, 12, 17), QTime(23, 58, 58)), QFileDevice::FileModificationTime));
+        file.close();
+        auto window = loadedWindow(trayLog_);
+        window->show();
+        FileListView* list = window->lstLocalFileList;
+        QTreeView* report = list->reportView();
+        const QModelIndex name = list->model().index(rowOf(list, longName), FileListView::NameColumn);
+        const QModelIndex date = name.siblingAtColumn(FileListView::DateColumn);
+        QStyleOptionViewItem option;
+        option.initFrom(report);
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        QVERIFY2(report->itemDelegate()->sizeHint(option, date).width() <= report->columnWidth(FileListView::DateColumn),
+                 qPrintable(date.data().toString()));
+        QCOMPARE(name.data(Qt::ToolTipRole).toString(), longName);
+        for (int column : {FileListView::NameColumn, FileListView::SizeColumn, FileListView::DateColumn})
+            QCOMPARE(report->header()->sectionResizeMode(column), QHeaderView::Interactive);
+        QVERIFY(report->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
     }
 
     void navigation()

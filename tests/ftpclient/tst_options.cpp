@@ -207,15 +207,41 @@ private slots:
         options.txtLogFileSize->setText("12a");
         QCOMPARE(options.txtLogFileSize->text(), QString("512"));
 
-        options.cmdAdd->click();
-        QCOMPARE(extensions(options).front(), QString());
-        ScriptedPrompts prompts;
-        prompts.answer(Answer::Ok);
-        options.lstExtFiles->topLevelItem(0)->setText(0, " ");
-        QCOMPARE(prompts.asked().front().text, QString("Please enter extention"));
-        QCOMPARE(extensions(options).front(), QString());
-        options.lstExtFiles->topLevelItem(0)->setText(0, "md");
+        // "Add", then Enter with nothing (or a blank) typed: refused, and no empty row stays.
+        const QStringList before = extensions(options);
+        const auto type = [&](const QString& typed) {
+            auto* editor = options.lstExtFiles->viewport()->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            editor->setText(typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::qWait(0);
+        };
+        const auto addAndType = [&](const QString& typed) {
+            options.cmdAdd->click();
+            QCOMPARE(extensions(options).front(), QString());
+            type(typed);
+        };
+        for (const char* typed : {"", " "}) {
+            ScriptedPrompts prompts;
+            prompts.answer(Answer::Ok);
+            addAndType(typed);
+            QCOMPARE(prompts.asked().size(), 1u);
+            QCOMPARE(prompts.asked().front().text, QString("Please enter extention"));
+            QCOMPARE(extensions(options), before);
+        }
+        addAndType("md");
         QCOMPARE(extensions(options).front(), QString("md"));
+        // An extension emptied is refused and keeps its text.
+        {
+            ScriptedPrompts prompts;
+            prompts.answer(Answer::Ok);
+            QTreeWidgetItem* second = options.lstExtFiles->topLevelItem(1);
+            options.lstExtFiles->setCurrentItem(second);
+            options.lstExtFiles->editItem(second);
+            type("");
+            QCOMPARE(prompts.asked().size(), 1u);
+            QCOMPARE(extensions(options), QStringList({"md"}) + before);
+        }
 
         // Every extension removed: every file goes binary.
         while (options.lstExtFiles->topLevelItemCount() > 0) {

@@ -75,6 +75,10 @@ private slots:
         const QStringList dialogue = dialogueFrom(*window_, word);
         QVERIFY2(!dialogue.isEmpty(), qPrintable(logLines(window_->lstConnectionInfo).join('\n')));
         QVERIFY2(dialogue.join('\n').contains(reply), qPrintable(dialogue.join('\n')));
+        // The HELP reply names PASS among the commands: the reply is logged whole.
+        QVERIFY2(!dialogue.join('\n').contains("****"), qPrintable(dialogue.join('\n')));
+        if (word == "HELP")
+            QVERIFY(dialogue.join('\n').contains(" PASS "));
         QCOMPARE(window_->xFtp.EngineState(), int(engineIdle));
     }
 

@@ -84,7 +84,7 @@ private slots:
         auto peer = startPeer({.noMlsd = !mlsd});
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer);
-        QCOMPARE(window->lstRemoteFileList->smallIcon(rowOf(window->lstRemoteFileList, "linkedkeep")), 3);
+        QCOMPARE(window->lstRemoteFileList->row(rowOf(window->lstRemoteFileList, "linkedkeep")).kind, FileKind::Link);
         deleteRows(*window, {"top", "gone.txt", "linkedkeep"});
         QCOMPARE(treeOf(root_->path()), QStringList({"keep", "keep/kept.txt", "stay.txt"}));
         // The walk ends where it started, listed, with the cover gone.

@@ -1,6 +1,7 @@
 #include "platform/ui/scriptedprompts.h"
 #include "tests/ftpclient/ftpclienttesthelpers.h"
 #include "tests/peers/pyftpdlibpeer.h"
+#include "tests/support/scriptedftpserver.h"
 #include "tests/support/testenvironment.h"
 
 #include <QComboBox>
@@ -31,7 +32,7 @@ QList<Row> rowsOf(const FileListView* list)
 {
     QList<Row> rows;
     for (int row = 0; row < list->rowCount(); ++row)
-        rows.append({list->text(row), list->smallIcon(row), list->subItem(row, FileListView::KindColumn)});
+        rows.append({list->text(row), shownImage(list, row), list->subItem(row, FileListView::KindColumn)});
     return rows;
 }
 
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(window->lstRemoteFileList->reportView()->isColumnHidden(FileListView::KindColumn));
 
         // An entry of another kind adds no row.
-        emit window->xFtp.ListingEntry("odd", QDateTime(), 1, 7);
+        emit window->xFtp.ListingEntry({{"odd", QDateTime(), 1, 7, {}}});
         QCOMPARE(window->lstRemoteFileList->rowCount(), 6);
     }
 
@@ -281,6 +282,55 @@ private slots:
         QVERIFY(!window->mnuRemoteDelete->isEnabled());
         QVERIFY(!window->mnuRemoteRename->isEnabled());
         QVERIFY(window->cmdReceive->isEnabled());
+    }
+
+    // A server that changes folder but will not name it: the folder is unknown, and every
+    // report of it carries the server's own reason.
+    void unknownFolderIsToldWithTheServersReason()
+    {
+        ScriptedFtpServer server([](ScriptedFtpServer::Conversation& c) {
+            c.login();
+            for (std::string line = c.expect(); !line.empty(); line = c.expect()) {
+                if (line.starts_with("TYPE")) {
+                    c.send("200 Type set\r\n");
+                } else if (line == "PASV") {
+                    const int port = c.listenForData();
+                    c.send("227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + ","
+                           + std::to_string(port % 256) + ")\r\n");
+                } else if (line.starts_with("LIST")) {
+                    c.send("150 Here it comes\r\n");
+                    const int data = c.acceptData();
+                    const std::string listing = "-rw-r--r-- 1 u g 5 Jan 01  2020 a.txt\r\n";
+                    ::send(data, listing.data(), listing.size(), MSG_NOSIGNAL);
+                    ::close(data);
+                    c.send("226 Done\r\n");
+                } else if (line.starts_with("CWD")) {
+                    c.send("250 Changed\r\n");
+                } else if (line == "PWD") {
+                    c.send("550 PWD not allowed here\r\n");
+                } else if (line == "QUIT") {
+                    c.send("221 Bye\r\n");
+                    return;
+                } else {
+                    c.send("502 Not here\r\n");
+                }
+            }
+        });
+        auto window = loadedWindow(trayLog_);
+        fillQuickConnect(*window, quint16(server.port()), user, password);
+        window->cmdQConnect_Click();
+        QCOMPARE(rowTexts(window->lstRemoteFileList), QStringList({"a.txt"}));
+        QVERIFY(!window->ChangeCurrentRemoteFolder("sub", true));
+        QVERIFY(logLines(window->lstConnectionInfo)
+                    .contains("Error while attempting to change current remote folder to 'sub'. Description: 550 PWD not "
+                              "allowed here"));
+        trigger(window->mnuRemote, "Refresh");
+        QCOMPARE(rowTexts(window->lstRemoteFileList), QStringList({"a.txt"}));
+        QCOMPARE(countLinesStarting(*window, "Error while querying current remote folder. Description: 550 PWD not allowed here"), 1);
+        window->DisconnectFromServer();
+        QCOMPARE(window->GetRemoteFolder(), QString());
+        QCOMPARE(logLines(window->lstConnectionInfo).last(),
+                 QString("Error while querying current remote folder. Description: Not connected to a server."));
     }
 
     void viewsAndAbort()

@@ -93,23 +93,23 @@ private slots:
         QCOMPARE(SyncBySize("x"), std::nullopt);
 
         const QList<LocalEntry> local = {{"a", 5, base, false}, {"dir", 0, base, true}};
-        const FtpFolderItem newer{"a", base.addSecs(1), 5, entryFile};
-        const FtpFolderItem same{"a", base, 5, entryFile};
-        const FtpFolderItem bigger{"a", base.addSecs(-60), 6, entryFile};
+        const FtpFolderItem newer{"a", base.addSecs(1), 5, entryFile, {}};
+        const FtpFolderItem same{"a", base, 5, entryFile, {}};
+        const FtpFolderItem bigger{"a", base.addSecs(-60), 6, entryFile, {}};
         QVERIFY(!MissingLocally(same, local));
-        QVERIFY(MissingLocally({"A", base, 5, entryFile}, local));
+        QVERIFY(MissingLocally({"A", base, 5, entryFile, {}}, local));
         // A local folder of the name: not missing.
-        QVERIFY(!MissingLocally({"dir", base, 5, entryFile}, local));
+        QVERIFY(!MissingLocally({"dir", base, 5, entryFile, {}}, local));
         QVERIFY(RemoteFileDiffers(newer, local, false));
         QVERIFY(!RemoteFileDiffers(newer, local, true));
         QVERIFY(!RemoteFileDiffers(same, local, false));
         QVERIFY(RemoteFileDiffers(bigger, local, true));
         QVERIFY(!RemoteFileDiffers(bigger, local, false));
         // Dates in different zones compare as the moments they are.
-        const FtpFolderItem utcEarlier{"a", base.toOffsetFromUtc(3600).addSecs(-1), 5, entryFile};
+        const FtpFolderItem utcEarlier{"a", base.toOffsetFromUtc(3600).addSecs(-1), 5, entryFile, {}};
         QVERIFY(!RemoteFileDiffers(utcEarlier, local, false));
 
-        const QList<FtpFolderItem> remote = {same, {"dir", base, 0, entryFolder}};
+        const QList<FtpFolderItem> remote = {same, {"dir", base, 0, entryFolder, {}}};
         QVERIFY(!MissingRemotely("a", remote));
         QVERIFY(!MissingRemotely("dir", remote));
         QVERIFY(MissingRemotely("A", remote));

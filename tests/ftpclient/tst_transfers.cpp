@@ -129,8 +129,8 @@ private slots:
         QCOMPARE(FileSkippedLine("y", "x", 1), QString());
 
         const QDateTime when(QDate(2024, 5, 6), QTime(7, 8, 9));
-        const QList<FtpFolderItem> items = {{"same", when, 5, entryFile}, {"A.txt", when, 1, entryFile},
-                                            {"a.txt", when, 5, entryFile}, {"a.txt", when.addSecs(1), 5, entryFile}};
+        const QList<FtpFolderItem> items = {{"same", when, 5, entryFile, {}}, {"A.txt", when, 1, entryFile, {}},
+                                            {"a.txt", when, 5, entryFile, {}}, {"a.txt", when.addSecs(1), 5, entryFile, {}}};
         QVERIFY(!FindUploadConflict(items, "same", 5, when));
         QVERIFY(!FindUploadConflict(items, "new", 5, when));
         // Letter case counts; the first differing item of the name is the conflict.
@@ -268,27 +268,34 @@ private slots:
         QCOMPARE(treeOf(localPath("back")), treeOf(root_->path()));
     }
 
-    void autoModeSkipsAFolderItCannotEnter()
+    // The selected folder counts as there when the server holds its name in any letter case;
+    // the folders below it are entered where the server has them and made where it has not.
+    void autoModeFolderNames()
     {
         writeTestFile(localPath("tree/a.txt"), "a");
         writeTestFile(localPath("tree/blocked/b.txt"), "b");
-        writeTestFile(localPath("tree/open/c.txt"), "c");
-        // A remote file where the folder would go: it is "there" (names compare without case),
-        // but cannot be entered.
+        writeTestFile(localPath("other/c.txt"), "c");
+        // Another name on this server: the subfolder is made beside it.
         writeTestFile(serverPath("tree/BLOCKED"), "file");
+        // "The same folder", but a file: the upload cannot go into it, and says why.
+        writeTestFile(serverPath("OTHER"), "file");
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer, "Auto");
-        selectRows(window->lstLocalFileList, {"tree"});
-        ScriptedPrompts prompts;
-        prompts.answer(Answer::Yes);
-        window->cmdSend->click();
-        const QMap<QString, QByteArray> expected = {{"tree", "<dir>"},       {"tree/BLOCKED", "file"},
-                                                    {"tree/a.txt", "a"},     {"tree/open", "<dir>"},
-                                                    {"tree/open/c.txt", "c"}};
+        for (const char* folder : {"tree", "other"}) {
+            selectRows(window->lstLocalFileList, {folder});
+            ScriptedPrompts prompts;
+            prompts.answer(Answer::Yes);
+            window->cmdSend->click();
+        }
+        const QMap<QString, QByteArray> expected = {{"OTHER", "file"},     {"tree", "<dir>"},       {"tree/BLOCKED", "file"},
+                                                    {"tree/a.txt", "a"},   {"tree/blocked", "<dir>"}, {"tree/blocked/b.txt", "b"}};
         QCOMPARE(treeOf(root_->path()), expected);
         QCOMPARE(window->currentRemoteFolder(), QString("/"));
-        QVERIFY(logLines(window->lstConnectionInfo).join('\n').contains("Skipped sending the folder " + localPath("tree/blocked/")));
+        const QStringList log = logLines(window->lstConnectionInfo);
+        QVERIFY(std::any_of(log.cbegin(), log.cend(), [](const QString& line) {
+            return line.startsWith("Error while uploading file(s). Description: 550 ");
+        }));
         QCOMPARE(window->lblStatus->text(), QString("Listing of remote folder completed."));
     }
 
@@ -427,9 +434,15 @@ private slots:
         connect(&poll, &QTimer::timeout, window.get(), [&] {
             if (!abortSeen && window->lblStatus->text().startsWith(upload ? "Uploading file '" : "Downloading file '")) {
                 abortSeen = true;
-                // Another command while the transfer runs starts nothing.
-                trigger(window->mnuRemote, "Download File(s)");
-                QCOMPARE(window->lblStatus->text(), QString("Another operation is running."));
+                // Another command while the transfer runs starts nothing, and leaves the lists
+                // as they are.
+                const int remoteRows = window->lstRemoteFileList->rowCount();
+                for (const char* command : {"Download File(s)", "Refresh", "Go Up a Directory Level"}) {
+                    window->lblStatus->clear();
+                    trigger(window->mnuRemote, command);
+                    QCOMPARE(window->lblStatus->text(), QString("Another operation is running."));
+                }
+                QCOMPARE(window->lstRemoteFileList->rowCount(), remoteRows);
                 window->cmdAbort->click();
             }
         });

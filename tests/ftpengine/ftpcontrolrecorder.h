@@ -30,10 +30,11 @@ public:
     {
         using platform::ftpengine::FtpControl;
         QObject::connect(&control, &FtpControl::LogLine, [this](const QString& line) { log << line; });
-        QObject::connect(&control, &FtpControl::ListingEntry,
-                         [this](const QString& name, const QDateTime& date, qint64 size, int kind) {
-                             entries.push_back({name, date, size, kind});
-                         });
+        QObject::connect(&control, &FtpControl::ListingEntry, [this](const QList<platform::ftpengine::FtpFolderItem>& batch) {
+            ++batches;
+            for (const platform::ftpengine::FtpFolderItem& item : batch)
+                entries.push_back({item.name, item.date, item.size, item.kind});
+        });
         QObject::connect(&control, &FtpControl::TransferProgress,
                          [this](const QString&, const QString&, qint64 total, qint64 done, int percent) {
                              ++progressEvents;
@@ -88,6 +89,7 @@ public:
 
     QStringList log;
     std::vector<RecordedEntry> entries;
+    int batches = 0;
     std::vector<RecordedSkip> skipped;
     QList<std::uint32_t> results;
     int progressEvents = 0;

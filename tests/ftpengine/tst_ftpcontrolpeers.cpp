@@ -31,9 +31,12 @@ private slots:
     void linksAndTimesInListings_data();
     void linksAndTimesInListings();
     void onlyRegularFilesAreSent();
+    void aBigListingComesInBatches();
 
 private:
     void connect(FtpControl& ftp, const PyftpdlibPeer& peer);
+    // connect, then the session opened; false when it did not open.
+    bool open(FtpControl& ftp, const PyftpdlibPeer& peer);
 
     std::unique_ptr<QTemporaryDir> dir_;
     QString root_;
@@ -62,6 +65,15 @@ void tst_FtpControlPeers::connect(FtpControl& ftp, const PyftpdlibPeer& peer)
     ftp.LoginUser = "tester";
     ftp.LoginPassword = "s3cret pass";
     ftp.TimeoutSeconds = 20;
+}
+
+bool tst_FtpControlPeers::open(FtpControl& ftp, const PyftpdlibPeer& peer)
+{
+    connect(ftp, peer);
+    const FtpResult opened = ftp.OpenSession();
+    if (!opened.ok())
+        qWarning() << "OpenSession failed:" << Qt::hex << opened.code << opened.description;
+    return opened.ok();
 }
 
 void tst_FtpControlPeers::sessionRoundTrip_data()
@@ -171,8 +183,7 @@ void tst_FtpControlPeers::folderTransfers()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     QVERIFY_FTP(ftp.ChangeFolder("/start"));
 
     QVERIFY_FTP(ftp.UploadFolder(tree + "/*", "/up", true, true));
@@ -221,8 +232,7 @@ void tst_FtpControlPeers::hostileNamesAreSkipped()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     const QString target = local_ + "/inner";
     QVERIFY_FTP(ftp.DownloadFolder("/evil/*", target, true));
     QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"good.txt"});
@@ -251,8 +261,7 @@ void tst_FtpControlPeers::dosListing()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     QVERIFY_FTP(ftp.ListFolder(""));
     QCOMPARE(events.names(), (QStringList{"Program Files", "report 1999.doc"}));
     QCOMPARE(events.entry("Program Files")->kind, int(entryFolder));
@@ -267,8 +276,7 @@ void tst_FtpControlPeers::keepsOrReplacesExistingFile()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     const QString target = local_ + "/existing.bin";
     QVERIFY(writeWholeFile(target, "old"));
     events.replaceExisting = false;
@@ -310,8 +318,7 @@ void tst_FtpControlPeers::linksAndTimesInListings()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     QVERIFY_FTP(ftp.ListFolder(""));
     QCOMPARE(events.names(), (QStringList{"nowhere", "plain.txt", "sub", "to plain", "to sub"}));
     QCOMPARE(events.entry("plain.txt")->kind, int(entryFile));
@@ -322,10 +329,11 @@ void tst_FtpControlPeers::linksAndTimesInListings()
     QVERIFY_FTP(ftp.FolderItems("", 0, items));
     const auto toSub = std::find_if(items.cbegin(), items.cend(), [](const FtpFolderItem& item) { return item.name == "to sub"; });
     QVERIFY(toSub != items.cend() && toSub->kind == entryLink);
-    // MLSD times are UTC and carry their zone; LIST times are the server's, as it shows them.
+    // MLSD times are UTC; LIST times are the server's clock as it shows them (a day of an
+    // earlier year, without its time), read as this machine's.
     const QDateTime listed = events.entry("plain.txt")->date;
     if (noMlsd) {
-        QCOMPARE(listed.timeSpec(), Qt::LocalTime);
+        QCOMPARE(listed.toLocalTime(), QDateTime(stamp.date(), QTime(0, 0)));
     } else {
         QCOMPARE(listed.timeSpec(), Qt::UTC);
         QCOMPARE(listed, stamp);
@@ -343,8 +351,7 @@ void tst_FtpControlPeers::onlyRegularFilesAreSent()
     QVERIFY_PEER(peer);
     FtpControl ftp;
     FtpControlRecorder events(ftp);
-    connect(ftp, peer);
-    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY(open(ftp, peer));
     for (const QString& local : {tree + "/pipe.txt", QStringLiteral("/dev/zero")}) {
         const FtpResult result = ftp.UploadFile(local, 0, "sent.bin", false);
         QCOMPARE(result.code, localFileError);
@@ -356,6 +363,21 @@ void tst_FtpControlPeers::onlyRegularFilesAreSent()
     QCOMPARE(events.skipped.size(), size_t(1));
     QCOMPARE(events.skipped[0].reason, int(skippedNotAFile));
     QVERIFY(events.log.contains("Skipped " + tree + "/pipe.txt: it is not a regular file."));
+}
+
+void tst_FtpControlPeers::aBigListingComesInBatches()
+{
+    for (int i = 0; i < 2500; ++i)
+        QVERIFY(QFile(QStringLiteral("%1/entry-%2.dat").arg(root_).arg(i)).open(QIODevice::WriteOnly));
+    PyftpdlibPeer peer({.root = root_, .user = "tester", .password = "s3cret pass"});
+    QVERIFY_PEER(peer);
+    FtpControl ftp;
+    FtpControlRecorder events(ftp);
+    QVERIFY(open(ftp, peer));
+    QVERIFY_FTP(ftp.ListFolder(""));
+    QCOMPARE(events.entries.size(), size_t(2500));
+    // A few events for the whole folder, not one per entry.
+    QVERIFY2(events.batches > 1 && events.batches <= 3, qPrintable(QString::number(events.batches)));
 }
 
 QUENMAR_TEST_MAIN(tst_FtpControlPeers)

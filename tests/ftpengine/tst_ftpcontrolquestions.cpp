@@ -1,8 +1,9 @@
 // Questions of the engine reach the GUI thread while the worker waits for the answer: a new
-// password after 530, an account after 332, and an abort while a question is open.
+// password after 530, an account after 332, and an abort while a question is open. And what
+// a caller learns when the server's folder is unknown.
 
 #include "tests/ftpengine/ftpcontrolrecorder.h"
-#include "tests/ftpengine/scriptedftpserver.h"
+#include "tests/support/scriptedftpserver.h"
 #include "tests/support/testenvironment.h"
 
 #include <QThread>
@@ -15,6 +16,7 @@ class tst_FtpControlQuestions : public QObject {
 private slots:
     void passwordRetryAndAccount();
     void abortWhileQuestionIsOpen();
+    void unknownFolderSaysWhy();
 };
 
 void tst_FtpControlQuestions::passwordRetryAndAccount()
@@ -74,6 +76,36 @@ void tst_FtpControlQuestions::abortWhileQuestionIsOpen()
     const FtpResult result = ftp.OpenSession();
     QCOMPARE(result.code, abortedError);
     QCOMPARE(ftp.EngineState(), int(engineNotConnected));
+}
+
+void tst_FtpControlQuestions::unknownFolderSaysWhy()
+{
+    ScriptedFtpServer server([](ScriptedFtpServer::Conversation& c) {
+        c.login();
+        c.expect();   // CWD
+        c.send("250 Changed\r\n");
+        c.expect();   // PWD
+        c.send("550 PWD not allowed here\r\n");
+        c.waitForClose();
+    });
+    FtpControl ftp;
+    QString folder;
+    QCOMPARE(ftp.ReadServerFolder(folder).description, QString("Not connected to a server."));
+    ftp.HostAddress = "127.0.0.1";
+    ftp.HostPort = quint16(server.port());
+    ftp.LoginUser = "bob";
+    ftp.TimeoutSeconds = 5;
+    QVERIFY_FTP(ftp.OpenSession());
+    QVERIFY_FTP(ftp.ReadServerFolder(folder));
+    QCOMPARE(folder, QString("/"));
+    QVERIFY(!ftp.ChangeFolder("/elsewhere").ok());
+    // Entered, but where the server will not say: no folder to work in, and why.
+    const FtpResult unknown = ftp.ReadServerFolder(folder);
+    QVERIFY(!unknown.ok());
+    QVERIFY(folder.isEmpty());
+    QCOMPARE(unknown.description, QString("550 PWD not allowed here"));
+    QVERIFY_FTP(ftp.CloseSession());
+    QCOMPARE(ftp.ReadServerFolder(folder).description, QString("Not connected to a server."));
 }
 
 QUENMAR_TEST_MAIN(tst_FtpControlQuestions)

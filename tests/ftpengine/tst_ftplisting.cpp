@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <ctime>
+
 using namespace platform::ftpengine;
 
 namespace {
@@ -47,6 +49,8 @@ private slots:
     void linksLearntFromList();
     void masks_data();
     void masks();
+    void clockAgreesWithTheSystem_data();
+    void clockAgreesWithTheSystem();
 };
 
 void tst_FtpListing::listLines_data()
@@ -191,6 +195,42 @@ void tst_FtpListing::masks()
     QFETCH(QString, mask);
     QFETCH(bool, matches);
     QCOMPARE(matchesMask(name.toStdString(), mask.toStdString()), matches);
+}
+
+void tst_FtpListing::clockAgreesWithTheSystem_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+    QTest::newRow("Sydney") << QByteArray("Australia/Sydney");
+    QTest::newRow("UTC") << QByteArray("UTC");
+}
+
+void tst_FtpListing::clockAgreesWithTheSystem()
+{
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", zone);
+    ::tzset();
+    // Times around both changes of the clocks, each twice: once learnt, once from what was kept.
+    const QList<QDateTime> local = {
+        {QDate(2024, 1, 15), QTime(10, 0)},  {QDate(2024, 3, 31), QTime(1, 30)}, {QDate(2024, 3, 31), QTime(3, 30)},
+        {QDate(2024, 4, 7), QTime(1, 0)},    {QDate(2024, 4, 7), QTime(4, 0)},   {QDate(2024, 7, 1), QTime(23, 59, 59)},
+        {QDate(2024, 10, 6), QTime(1, 0)},   {QDate(2024, 10, 6), QTime(4, 0)},  {QDate(2024, 10, 27), QTime(4, 0)},
+        {QDate(1999, 12, 31), QTime(0, 0)},  {QDate(2038, 2, 1), QTime(12, 0)}};
+    ListingClock clock;
+    for (int round = 0; round < 2; ++round) {
+        for (const QDateTime& when : local) {
+            const ListingTime time {when.date().year(), when.date().month(), when.date().day(),
+                                    when.time().hour(), when.time().minute(), when.time().second(), false};
+            QCOMPARE(clock.secondsSinceEpoch(time), std::optional<std::int64_t>(when.toSecsSinceEpoch()));
+            ListingTime utc = time;
+            utc.utc = true;
+            QCOMPARE(clock.secondsSinceEpoch(utc), std::optional<std::int64_t>(QDateTime(when.date(), when.time(), Qt::UTC).toSecsSinceEpoch()));
+        }
+    }
+    QCOMPARE(clock.secondsSinceEpoch(ListingTime {}), std::nullopt);
+    before.isNull() ? qunsetenv("TZ") : qputenv("TZ", before);
+    ::tzset();
 }
 
 QUENMAR_TEST_MAIN(tst_FtpListing)

@@ -2,7 +2,7 @@
 // silence, drops, line breaks in names and a reply line that never ends.
 
 #include "platform/ftpengine/ftpsession.h"
-#include "tests/ftpengine/scriptedftpserver.h"
+#include "tests/support/scriptedftpserver.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/wholefile.h"
@@ -19,6 +19,7 @@ public:
     void stateChanged(int state) override { states.push_back(state); }
     void logLine(const std::string& line) override { log.push_back(line); }
     void serverFolderChanged(const std::string&) override {}
+    void serverFolderUnknown(const std::string& why) override { folderUnknownWhy = why; }
     void transferProgress(const std::string&, const std::string&, std::int64_t total, std::int64_t done) override
     {
         lastTotal = total;
@@ -57,6 +58,7 @@ public:
     std::vector<int> states;
     std::vector<std::string> log;
     std::vector<ListingEntry> listed;
+    std::string folderUnknownWhy;
     std::vector<std::string> skipped;
     std::int64_t lastTotal = -1;
     std::int64_t lastDone = -1;
