@@ -170,7 +170,7 @@ private slots:
         QVERIFY(isStartUpRegistered("Tresmond"));
         const auto entry = autostartFile("Tresmond");
         QVERIFY(entry && std::filesystem::exists(*entry));
-        QVERIFY(fileBytes(QString::fromStdString(entry->string())).contains("Exec=\""));
+        QVERIFY(readWholeFile(QString::fromStdString(entry->string())).contains("Exec=\""));
         {
             frmOptions options(skin_);
             QVERIFY(options.chkAddToStartup->isChecked());
@@ -266,13 +266,13 @@ private slots:
             QCOMPARE(prompts.asked().front().text, "Path not found: " + program.filePath("Lang"));
             QCOMPARE(options.cmboLanguage->count(), 0);
         }
-        const QByteArray flag = fileBytes(QString(qgetenv("QUENMAR_SOURCE_DIR")) + "/resources/Lang/English.bmp");
+        const QByteArray flag = readWholeFile(QString(qgetenv("QUENMAR_SOURCE_DIR")) + "/resources/Lang/English.bmp");
         QVERIFY(!flag.isEmpty());
-        writeTestFile(program.filePath("Lang/Deutsch.INI"), "[Language]");
-        writeTestFile(program.filePath("Lang/Deutsch.BMP"), flag);
-        writeTestFile(program.filePath("Lang/English.ini"), "[Language]");
-        writeTestFile(program.filePath("Lang/English.bmp"), flag);
-        writeTestFile(program.filePath("Lang/NoFlag.ini"), "[Language]");
+        QVERIFY(writeWholeFile(program.filePath("Lang/Deutsch.INI"), "[Language]"));
+        QVERIFY(writeWholeFile(program.filePath("Lang/Deutsch.BMP"), flag));
+        QVERIFY(writeWholeFile(program.filePath("Lang/English.ini"), "[Language]"));
+        QVERIFY(writeWholeFile(program.filePath("Lang/English.bmp"), flag));
+        QVERIFY(writeWholeFile(program.filePath("Lang/NoFlag.ini"), "[Language]"));
         FtpLanguageFile = "english.INI";
         {
             frmOptions options(skin_);
@@ -280,7 +280,7 @@ private slots:
             QCOMPARE(options.cmboLanguage->itemText(0), QString("Deutsch"));
             QCOMPARE(options.cmboLanguage->currentText(), QString("English"));
         }
-        writeTestFile(program.filePath("Lang/Broken.bmp"), "not a picture");
+        QVERIFY(writeWholeFile(program.filePath("Lang/Broken.bmp"), "not a picture"));
         ScriptedPrompts prompts;
         prompts.answer(Answer::Ok);
         frmOptions options(skin_);

@@ -16,13 +16,3 @@ QByteArray testFileBytes(quint64 seed, qint64 offset, qint64 length);
 bool makeTestFile(const QString &path, qint64 size, quint64 seed);
 // A file of size zero bytes that takes (almost) no disk space.
 bool makeSparseFile(const QString &path, qint64 size);
-
-// The FTP client's tests' names for tests/support/wholefile.h, until they use it.
-inline QByteArray fileBytes(const QString &path)
-{
-    return readWholeFile(path);
-}
-inline bool writeFileBytes(const QString &path, const QByteArray &bytes)
-{
-    return writeWholeFile(path, bytes);
-}
