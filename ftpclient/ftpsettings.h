@@ -1,14 +1,15 @@
 #pragma once
 
-// The FTP client's stored settings: text values under HKEY_LOCAL_MACHINE
-// "\Software\Quenmar\FTP4.0\". Each value the program reads or stores by a fixed name is a row
-// of the table below, with the text it reads while the value is missing or empty; every reader
-// and the options window take the name and the default from there.
+// The FTP client's stored settings: text values under HKEY_LOCAL_MACHINE FtpSettingsKey. Each
+// value the program reads or stores by a fixed name is a row of the table below, with the text it
+// reads while the value is missing or empty; every reader and the options window take the name
+// and the default from there.
 
 #include <QString>
 
 class QWidget;
 
+// The one key the FTP client's settings live under, in the form CRegister takes.
 inline constexpr char FtpSettingsKey[] = "\\Software\\Quenmar\\FTP4.0\\";
 
 struct FtpSetting {
