@@ -2,18 +2,16 @@
 
 #include <algorithm>
 
-QString BenchRow::cell(int column) const
+QString BenchRow::cell(engine::Column column) const
 {
-    return column >= 1 && column <= cells_.size() ? cells_.at(column - 1) : QString();
+    return cells_.value(int(column) - 1);
 }
 
-void BenchRow::setCell(int column, const QString& text)
+void BenchRow::setCell(engine::Column column, const QString& text)
 {
-    if (column < 1)
-        return;
-    while (cells_.size() < column)
+    while (cells_.size() < int(column))
         cells_.append(QString());
-    cells_[column - 1] = text;
+    cells_[int(column) - 1] = text;
 }
 
 BenchFrontEnd::BenchFrontEnd(std::function<void()> onCompleted)
@@ -55,5 +53,5 @@ void BenchFrontEnd::moveToCompleted(const engine::RowHandle& row)
 
 QString BenchFrontEnd::status() const
 {
-    return last_ ? last_->cell(5) : QString();
+    return last_ ? last_->cell(engine::Column::Status) : QString();
 }

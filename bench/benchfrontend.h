@@ -14,8 +14,8 @@ public:
 
     bool isAlive() const override { return alive; }
     int queuePosition() const override { return alive ? 1 : 0; }
-    QString cell(int column) const override;
-    void setCell(int column, const QString& text) override;
+    QString cell(engine::Column column) const override;
+    void setCell(engine::Column column, const QString& text) override;
     void setIcon(int icon) override { icon_ = icon; }
 
     bool alive = true;

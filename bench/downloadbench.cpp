@@ -15,7 +15,7 @@
 #include "engine/httpdownload.h"
 #include "engine/segments.h"
 #include "platform/ui/scriptedprompts.h"
-#include "shared/cregister.h"
+#include "shared/storedsettings.h"
 #include "shared/modsettings.h"
 
 #include <QApplication>
@@ -150,9 +150,8 @@ void applySettings(const Options& options)
     ScheduleRunning = options.resume;
     ScheduleExistAction = 2;
     // No dialog at the end: the run is over when the row reaches the completed list.
-    const std::string key = "\\Software\\Quenmar\\Zq4.0\\";
-    CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, key, "PromptDone", "0");
-    CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, key, "CloseDownloadWindowWhenDone", "0");
+    storeSetting("PromptDone", "0");
+    storeSetting("CloseDownloadWindowWhenDone", "0");
 }
 
 // Why the download will not complete, or nothing while it still may.

@@ -15,7 +15,7 @@
 #include "manager/frmurl.h"
 #include "platform/winbus/client.h"
 #include "shared/clickmonitorcontract.h"
-#include "shared/cregister.h"
+#include "shared/storedsettings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -65,10 +65,9 @@ void writeQueue(int rows)
 
 void storeSettings()
 {
-    const std::string key = "\\Software\\Quenmar\\Zq4.0\\";
     for (const auto& [name, value] : {std::pair {"DownloadLaterOption", "True"}, std::pair {"DownloadNowOption", "False"},
                                       std::pair {"DownloadPromptOption", "False"}})
-        CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, key, name, value);
+        storeSetting(name, value);
 }
 
 // The click monitor's hand-over of one URL: false when no receiver took it.

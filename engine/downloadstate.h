@@ -39,7 +39,7 @@ struct DownloadRecord {
     // Fills the fields that ParseURL gives.
     void setParsedUrl(const ParsedUrl& parsed);
     // A cell of the download's queue row, while it has one.
-    void setRowCell(int column, const QString& text) const
+    void setRowCell(engine::Column column, const QString& text) const
     {
         if (lstItem)
             lstItem->setCell(column, text);

@@ -248,7 +248,7 @@ void frmDownload::queryUnload()
     // then says what a stop says: nothing runs for it any more, also after the next start.
     if (engine::canStop(phase_)) {
         StopDown();
-        setRowCell(5, StoppedRowStatus());
+        setRowCell(engine::Column::Status, StoppedRowStatus());
     }
     // The stall timer would tick for a window that is gone.
     tmrReconnect.setEnabled(false);

@@ -33,13 +33,13 @@ public:
     void loggedIn() override { w.showURL(w.strURL); }
     void repliesHandled() override { RefreshAll(&w); }
     void setStatus(const QString& text) override { w.lblStatus->setText(text); }
-    void setRowStatus(const QString& text) override { w.setRowCell(5, text); }
+    void setRowStatus(const QString& text) override { w.setRowCell(engine::Column::Status, text); }
     void setResumeText(const QString& text) override { w.lblResume->setText(text); }
     void showSize(qint64 size) override
     {
         w.intFileSize = size;
         w.lblFileSize->setText(FormatSize(double(size)));
-        w.setRowCell(3, w.lblFileSize->text());
+        w.setRowCell(engine::Column::Size, w.lblFileSize->text());
     }
     void armCountdown() override { w.armCountdown(); }
     void stopCountdown() override { w.stopCountdown(); }
@@ -94,5 +94,5 @@ void frmDownload::startFtp()
     if (!ftp_->start())
         return;
     dl.blnStarted = true;
-    setRowCell(1, strSaveTo);
+    setRowCell(engine::Column::SavePath, strSaveTo);
 }

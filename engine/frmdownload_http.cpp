@@ -34,7 +34,7 @@ public:
         }
         w.dl.retryStatus = statusLine;
         w.lblStatus->setText(statusLine);
-        w.setRowCell(5, statusLine);
+        w.setRowCell(engine::Column::Status, statusLine);
         w.tmrTimeOut.start();
         w.lblTimer->show();
     }
@@ -42,8 +42,8 @@ public:
     {
         w.lblFileSize->setText(FormatSize(double(size)));
         w.lblResume->setText(SetCaptionfromINI(QStringLiteral("04018"), QStringLiteral("** Resume Supported **")));
-        w.setRowCell(1, w.strSaveTo);
-        w.setRowCell(3, w.lblFileSize->text());
+        w.setRowCell(engine::Column::SavePath, w.strSaveTo);
+        w.setRowCell(engine::Column::Size, w.lblFileSize->text());
     }
     std::optional<bool> askSegmented(bool partialReply) override
     {
@@ -82,14 +82,14 @@ public:
     void transferResumed() override { w.startProgress(); }
     void segmentConnected() override
     {
-        w.setRowCell(5, SetCaptionfromINI(QStringLiteral("11051"), QStringLiteral("Downloading...")));
+        w.setRowCell(engine::Column::Status, SetCaptionfromINI(QStringLiteral("11051"), QStringLiteral("Downloading...")));
     }
     void written(int segment) override { w.Update(segment); }
     void transferComplete() override { w.CompleteDownload(); }
     void showStatus(const QString& text) override
     {
         w.lblStatus->setText(text);
-        w.setRowCell(5, text);
+        w.setRowCell(engine::Column::Status, text);
     }
     void failed(const QString& status) override { w.failDownload(status); }
     void redirected(const QString& url) override { w.showURL(url); }

@@ -64,7 +64,7 @@ void frmDownload::setPhase(DownloadPhase phase, const QString& status)
     phase_ = phase;
     if (!status.isEmpty()) {
         lblStatus->setText(status);
-        setRowCell(5, status);
+        setRowCell(engine::Column::Status, status);
     }
     showPhase();
 }
@@ -118,12 +118,12 @@ void frmDownload::pauseDownload()
     if (FTPMODE)
         ftp_->pause();
     intTransferRate = 0;
-    setRowCell(5, text("11055", "Paused/Stopped"));
+    setRowCell(engine::Column::Status, text("11055", "Paused/Stopped"));
 }
 
 void frmDownload::resumeDownload()
 {
-    setRowCell(5, text("11051", "Downloading"));
+    setRowCell(engine::Column::Status, text("11051", "Downloading"));
     RefreshAll(this);
     if (FTPMODE)
         ftp_->resume();
@@ -150,7 +150,7 @@ void frmDownload::cmdStop_Click()
             return;
     }
     StopDown();
-    setRowCell(5, text("11055", "Paused/Stopped"));
+    setRowCell(engine::Column::Status, text("11055", "Paused/Stopped"));
 }
 
 void frmDownload::StopDown()
@@ -166,7 +166,7 @@ void frmDownload::StopDown()
     lblTransferRate->setText(QStringLiteral("0 Bytes/Second"));
     lblTimeRemaining->setText(FormatTime(0));
     lblStatus->setText(text("11056", "Transfer Stopped"));
-    setRowCell(4, lblRecievedSize->text());
+    setRowCell(engine::Column::Received, lblRecievedSize->text());
     setPhase(DownloadPhase::Stopped);
     RefreshAll(this);
 }
@@ -182,7 +182,7 @@ void frmDownload::failDownload(const QString& status)
     engine::closeSegmentFiles(dl);
     intTransferRate = 0;
     if (beforeTransfer)
-        setRowCell(2, QStringLiteral("0 %"));
+        setRowCell(engine::Column::Percent, QStringLiteral("0 %"));
     setPhase(DownloadPhase::Failed, status);
     RefreshAll(this);
 }
@@ -216,7 +216,7 @@ void frmDownload::timedOut()
     // A server status that a retry may mend stays the status; else the time-out is.
     const QString status = dl.retryStatus.isEmpty() ? QStringLiteral("Connection has timed out.") : dl.retryStatus;
     lblStatus->setText(status);
-    setRowCell(5, status);
+    setRowCell(engine::Column::Status, status);
     CloseConnections();
     dl.intTimeLeft = Timeout;
     if (Retry && dl.intRetryCount <= Retries) {

@@ -8,9 +8,9 @@
 #include "engine/transferrate.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/skinlabel.h"
-#include "shared/cregister.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
+#include "shared/storedsettings.h"
 #include "shared/utilities.h"
 
 #include <QProgressBar>
@@ -21,15 +21,16 @@
 
 namespace {
 
-const std::string settingsKey = "\\Software\\Quenmar\\Zq4.0\\";
 constexpr double rateTickSeconds = 2.5;
 constexpr double progressTickSeconds = 0.5;
 
-// A stored switch that reads as the number 1; a missing value takes the loader's default.
-bool registrySwitch(const char* name, const char* defaultText)
+// A stored switch, read again at every completion, that reads as the number 1; a missing value
+// takes the loader's default.
+bool storedIsOne(Setting setting)
 {
-    const QString text = QString::fromStdString(
-        CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, settingsKey, name, defaultText)).trimmed();
+    const SettingRow& row = settingRow(setting);
+    const auto fallback = SettingDefaultText(row, row.loaderDefault).value_or(QString());
+    const QString text = QString::fromStdString(storedSetting(row.name, fallback.toStdString())).trimmed();
     bool ok = false;
     return text.toDouble(&ok) == 1.0 && ok;
 }
@@ -50,7 +51,7 @@ void frmDownload::Update(int Index)
         if (Tray1.IsVisible())
             Tray1.Show(true);
         lblPer->setText(QStringLiteral("%1%").arg(*percent));
-        setRowCell(2, QStringLiteral("%1%").arg(ProgressBar1->value()));
+        setRowCell(engine::Column::Percent, QStringLiteral("%1%").arg(ProgressBar1->value()));
     }
     if (Index < 0 || Index >= engine::maxSegments)
         return;
@@ -71,7 +72,7 @@ void frmDownload::tmrUpdate_Timer()
         lblRecievedSize->setText(FormatSize(double(received)));
         dl.dblElapsed += progressTickSeconds;
         lblElapsedTime->setText(FormatTime(std::floor(dl.dblElapsed)));
-        setRowCell(4, lblRecievedSize->text());
+        setRowCell(engine::Column::Received, lblRecievedSize->text());
         RefreshAll(this);
         return;
     }
@@ -133,8 +134,8 @@ void frmDownload::CompleteDownload()
     lblTransferRate->setText(QStringLiteral("0 Bytes/Second"));
     lblTimeRemaining->setText(FormatTime(0));
     lblStatus->setText(SetCaptionfromINI(QStringLiteral("11046"), QStringLiteral("Transfer Completed...")));
-    setRowCell(4, lblRecievedSize->text());
-    setRowCell(5, SetCaptionfromINI(QStringLiteral("11052"), QStringLiteral("Download Success")));
+    setRowCell(engine::Column::Received, lblRecievedSize->text());
+    setRowCell(engine::Column::Status, SetCaptionfromINI(QStringLiteral("11052"), QStringLiteral("Download Success")));
     tmrUpdate.stop();
 
     if (lstItem) {
@@ -144,19 +145,18 @@ void frmDownload::CompleteDownload()
 
     Downloads += 1;
     AllBytes += intRecievedBytes;
-    CRegister registry;
-    registry.REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, "Downloads", std::to_string(Downloads));
-    registry.REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, "AllBytes", std::to_string(AllBytes));
+    storeSetting(settingRow(Setting::Downloads).name, std::to_string(Downloads));
+    storeSetting(settingRow(Setting::AllBytes).name, std::to_string(AllBytes));
 
     const engine::RowHandle item = lstItem;
-    if (registrySwitch("PromptDone", "1")) {
+    if (storedIsOne(Setting::PromptDone)) {
         platform::ui::messageBox(SetCaptionfromINI(QStringLiteral("11031"), QStringLiteral("Download Successful.")),
             platform::ui::Buttons::Ok, platform::ui::Icon::Information, {}, 0, this);
         // The finished window is free while the message is open; a new download may have taken it.
         if (phase_ != DownloadPhase::Completed || lstItem != item)
             return;
     }
-    if (registrySwitch("CloseDownloadWindowWhenDone", "0")) {
+    if (storedIsOne(Setting::CloseDownloadWindowWhenDone)) {
         Unload();
         return;
     }

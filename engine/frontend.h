@@ -10,6 +10,11 @@ class QWidget;
 
 namespace engine {
 
+// The cells of a row of either download list, by the list column that shows them; the row's own
+// column 0 holds only its icon.
+enum class Column { SavePath = 1, Percent, Size, Received, Status, Url, Date };
+inline constexpr int ColumnCount = int(Column::Date) + 1;
+
 // A row of the queue or completed list, held by handle. The front end owns the row; when
 // the row is removed from its list the handle stays valid and writes to it do nothing.
 class DownloadRow {
@@ -18,9 +23,8 @@ public:
     virtual bool isAlive() const = 0;
     // 1-based position in the queue list; 0 when the row is no longer in it.
     virtual int queuePosition() const = 0;
-    // Sub-item texts by column: 1 save path, 2 percent, 3 size, 4 received, 5 status, 6 URL, 7 date.
-    virtual QString cell(int column) const = 0;
-    virtual void setCell(int column, const QString& text) = 0;
+    virtual QString cell(Column column) const = 0;
+    virtual void setCell(Column column, const QString& text) = 0;
     virtual void setIcon(int icon) = 0;
 };
 using RowHandle = std::shared_ptr<DownloadRow>;
@@ -37,10 +41,13 @@ class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
     virtual int queueRowCount() const = 0;
-    // Appends a queue row with the small icon and the sub-items 1.. in order.
+    // Appends a queue row with the small icon and the cells from Column::SavePath on, in order.
     virtual RowHandle addQueueRow(int icon, const QStringList& cells) = 0;
     // The queue row at a 1-based position, or nullptr.
     virtual RowHandle queueRow(int position) = 0;
+    // The queue rows whose percent counts against a server's connection limit, in queue order.
+    // This one walks the queue; a front end with a long queue keeps them at hand instead.
+    virtual std::vector<RowHandle> queueRowsCountingAgainstLimit();
     // Moves the row from the queue list to the completed list.
     virtual void moveToCompleted(const RowHandle& row) = 0;
     // Sets a variable of the main window's interface movie ("_root.Connected").
@@ -49,6 +56,9 @@ public:
     virtual void skinForm(QWidget* window) = 0;
     virtual std::vector<SavedLogin> savedLogins() const = 0;
 };
+
+// Whether the row's percent cell counts against its server's connection limit.
+bool rowCountsAgainstLimit(const DownloadRow& row);
 
 // The front end in use; set once by the program (or a test) before any download starts.
 FrontEnd& frontEnd();

@@ -65,7 +65,7 @@ std::filesystem::path LogFolder()
 
 std::filesystem::path LogFilePath()
 {
-    const QString base = LogBaseName(ReadFtpSetting("LOG FILE NAME", QStringLiteral("FTP.LOG")));
+    const QString base = LogBaseName(ReadFtpSetting(ftpsettings::LogFileName));
     return LogFolder() / (base + QStringLiteral(".log")).toStdString();
 }
 

@@ -14,10 +14,11 @@ FolderSync::FolderSync(RemoteOperations& remote, OperationHost& host, QList<FtpF
 
 std::optional<QString> FolderSync::comparison(bool& bySize) const
 {
-    const QString stored = ReadFtpSetting("DIR SYNC BY FILE SIZE", QStringLiteral("0"));
+    const QString stored = ReadFtpSetting(ftpsettings::DirSyncByFileSize);
     const auto mode = SyncBySize(stored);
     if (!mode)
-        return QStringLiteral("The value of \"DIR SYNC BY FILE SIZE\" is not a number: ") + stored;
+        return QStringLiteral("The value of \"%1\" is not a number: ").arg(QLatin1String(ftpsettings::DirSyncByFileSize.name))
+               + stored;
     bySize = *mode;
     return std::nullopt;
 }

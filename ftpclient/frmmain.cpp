@@ -158,7 +158,7 @@ void frmMain::Form_Load()
 
     CleanUpLogAtStartup();
 
-    FtpLanguageFile = ReadFtpSetting("Language", QStringLiteral("English.ini"));
+    FtpLanguageFile = ReadFtpSetting(ftpsettings::Language);
     LoadAutoTypes();
 
     UpdateLocalCommands();
@@ -267,7 +267,7 @@ QString frmMain::StripNulls(QString& OriginalStr)
 
 void frmMain::LoadAutoTypes()
 {
-    AutoTypes = SplitAutoTypes(ReadFtpSetting("Auto Mode Types", QStringLiteral("txt;htm;html;php;cgi;asp;ini;inf;log")));
+    AutoTypes = SplitAutoTypes(ReadFtpSetting(ftpsettings::AutoModeTypes));
 }
 
 void frmMain::SetAbortEnabled(bool enabled)

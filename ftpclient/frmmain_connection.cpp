@@ -62,7 +62,7 @@ void frmMain::ConnectWithProfile()
     xFtp.HostPort = PortNumber(m_sPort).value_or(21);
     if (m_bIsAnonymous) {
         xFtp.LoginUser = QStringLiteral("anonymous");
-        xFtp.LoginPassword = ReadFtpSetting("Anonymous Password", QStringLiteral("guest"));
+        xFtp.LoginPassword = ReadFtpSetting(ftpsettings::AnonymousPassword);
     } else {
         xFtp.LoginUser = m_sUserName;
         xFtp.LoginPassword = m_sPassword;
@@ -106,30 +106,32 @@ bool frmMain::answeredDisconnectFirst()
 
 void frmMain::ApplyFirewallSettings()
 {
-    if (ReadFtpSetting("Firewall Use", QStringLiteral("0")).trimmed().toInt() != 1) {
+    const quint16 defaultPort = PortNumber(FtpSettingDefault(ftpsettings::FirewallProxyPort)).value_or(0);
+    if (ReadFtpSetting(ftpsettings::FirewallUse).trimmed().toInt() != 1) {
         xFtp.FirewallKind = firewallNone;
-        xFtp.FirewallPort = 1080;
+        xFtp.FirewallPort = defaultPort;
         xFtp.FirewallHost.clear();
         xFtp.FirewallPassword.clear();
         xFtp.FirewallUser.clear();
         return;
     }
-    xFtp.FirewallHost = ReadFtpSetting("Firewall Host Name");
-    xFtp.FirewallUser = ReadFtpSetting("Firewall User Name");
-    const QString storedPassword = ReadFtpSetting("Firewall Password");
+    xFtp.FirewallHost = ReadFtpSetting(ftpsettings::FirewallHostName);
+    xFtp.FirewallUser = ReadFtpSetting(ftpsettings::FirewallUserName);
+    const QString storedPassword = ReadFtpSetting(ftpsettings::FirewallPassword);
     const auto password = platform::protect::openStored(storedPassword.toStdString());
     if (!password)
         DisplayMessage(QStringLiteral("The stored firewall password cannot be opened; it is left empty."));
     xFtp.FirewallPassword = QString::fromStdString(password.value_or(""));
-    xFtp.FirewallKind = ReadFtpSetting("Firewall Type", QStringLiteral("SOCKS 4")) == QLatin1String("SOCKS 4")
+    xFtp.FirewallKind = ReadFtpSetting(ftpsettings::FirewallType) == QLatin1String("SOCKS 4")
                             ? firewallSocks4
                             : firewallSocks5;
-    const QString port = ReadFtpSetting("Firewall Proxy Port", QStringLiteral("1080"));
+    const QString port = ReadFtpSetting(ftpsettings::FirewallProxyPort);
     if (const auto number = PortNumber(port)) {
         xFtp.FirewallPort = *number;
     } else {
-        DisplayMessage(QStringLiteral("The firewall port \"%1\" is not a port number; 1080 is used.").arg(port));
-        xFtp.FirewallPort = 1080;
+        DisplayMessage(
+            QStringLiteral("The firewall port \"%1\" is not a port number; %2 is used.").arg(port).arg(defaultPort));
+        xFtp.FirewallPort = defaultPort;
     }
 }
 

@@ -36,8 +36,6 @@ using platform::ui::Answer;
 using platform::ui::Buttons;
 using platform::ui::Icon;
 
-const QString defaultAutoTypes = QStringLiteral("txt;htm;html;php;cgi;asp;ini;inf;log");
-const QString defaultLogFileSize = QStringLiteral("1000");
 // The value the program has always kept its start-with-the-system entry under.
 const std::string runValueName = "Tresmond";
 
@@ -51,9 +49,9 @@ QString optionText(bool chosen)
     return chosen ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-bool storedSwitch(const char* name, const QString& fallback)
+bool storedSwitch(const FtpSetting& setting)
 {
-    return ParseSettingSwitch(ReadFtpSetting(name, fallback)).value_or(false);
+    return ParseSettingSwitch(ReadFtpSetting(setting)).value_or(false);
 }
 
 // A file of folder with the extension given (any letter case), the last four characters cut.
@@ -265,24 +263,26 @@ void frmOptions::LoadLanguages()
 
 void frmOptions::LoadFirewallValues()
 {
-    txtFirewallHostName->setText(ReadFtpSetting("Firewall Host Name"));
-    txtFirewallPort->setText(ReadFtpSetting("Firewall Proxy Port", QStringLiteral("1080")));
-    chkFirewall->setChecked(storedSwitch("Firewall Use", QStringLiteral("0")));
-    txtFirewallUserName->setText(ReadFtpSetting("Firewall User Name"));
-    const auto password = platform::protect::openStored(ReadFtpSetting("Firewall Password").toStdString());
+    using namespace ftpsettings;
+    txtFirewallHostName->setText(ReadFtpSetting(FirewallHostName));
+    txtFirewallPort->setText(ReadFtpSetting(FirewallProxyPort));
+    chkFirewall->setChecked(storedSwitch(FirewallUse));
+    txtFirewallUserName->setText(ReadFtpSetting(FirewallUserName));
+    const auto password = platform::protect::openStored(ReadFtpSetting(FirewallPassword).toStdString());
     txtFirewallPassword->setText(QString::fromStdString(password.value_or(std::string())));
-    comboFirewallType->setCurrentText(ReadFtpSetting("Firewall Type", QStringLiteral("SOCKS 4")));
+    comboFirewallType->setCurrentText(ReadFtpSetting(FirewallType));
 }
 
 void frmOptions::LoadGeneralValues()
 {
-    chkAddToStartup->setChecked(storedSwitch("ADD TO STARTUP", QStringLiteral("0")));
-    txtLogFilename->setText(ReadFtpSetting("LOG FILE NAME", QStringLiteral("FTP.LOG")));
-    SetOption(optDeleteLogOnStartup, storedSwitch("DELETE LOG ON STARTUP", QStringLiteral("1")));
-    SetOption(optDeleteLogIfSizeExceeds, storedSwitch("DELETE LOG IF SIZE EXCEEDS", QStringLiteral("0")));
+    using namespace ftpsettings;
+    chkAddToStartup->setChecked(storedSwitch(AddToStartup));
+    txtLogFilename->setText(ReadFtpSetting(LogFileName));
+    SetOption(optDeleteLogOnStartup, storedSwitch(DeleteLogOnStartup));
+    SetOption(optDeleteLogIfSizeExceeds, storedSwitch(DeleteLogIfSizeExceeds));
     optDeleteLog_Click();
-    txtLogFileSize->setText(ReadFtpSetting("LOG FILE SIZE", defaultLogFileSize));
-    const QString types = ReadFtpSetting("Auto Mode Types", defaultAutoTypes);
+    txtLogFileSize->setText(ReadFtpSetting(LogFileSize));
+    const QString types = ReadFtpSetting(AutoModeTypes);
     for (const QString& type : types.split(u';', Qt::SkipEmptyParts)) {
         auto* item = new QTreeWidgetItem(lstExtFiles, {type});
         item->setFlags(item->flags() | Qt::ItemIsEditable);
@@ -307,8 +307,8 @@ void frmOptions::txtLogFileSize_Change()
 {
     if (ParseSettingNumber(txtLogFileSize->text().trimmed()))
         return;
-    const QString stored = ReadFtpSetting("LOG FILE SIZE", defaultLogFileSize);
-    txtLogFileSize->setText(ParseSettingNumber(stored.trimmed()) ? stored : defaultLogFileSize);
+    const QString stored = ReadFtpSetting(ftpsettings::LogFileSize);
+    txtLogFileSize->setText(ParseSettingNumber(stored.trimmed()) ? stored : FtpSettingDefault(ftpsettings::LogFileSize));
 }
 
 void frmOptions::cmdAdd_Click()
@@ -356,12 +356,13 @@ void frmOptions::cmdSave_Click()
     for (int i = 0; i < lstExtFiles->topLevelItemCount(); ++i)
         extensions << lstExtFiles->topLevelItem(i)->text(0);
     const QString types = extensions.join(u';');
-    WriteFtpSetting("ADD TO STARTUP", switchText(chkAddToStartup->isChecked()));
-    WriteFtpSetting("LOG FILE NAME", txtLogFilename->text());
-    WriteFtpSetting("DELETE LOG ON STARTUP", optionText(optDeleteLogOnStartup->isChecked()));
-    WriteFtpSetting("DELETE LOG IF SIZE EXCEEDS", optionText(optDeleteLogIfSizeExceeds->isChecked()));
-    WriteFtpSetting("LOG FILE SIZE", txtLogFileSize->text());
-    WriteFtpSetting("Auto Mode Types", types);
+    using namespace ftpsettings;
+    WriteFtpSetting(AddToStartup, switchText(chkAddToStartup->isChecked()));
+    WriteFtpSetting(LogFileName, txtLogFilename->text());
+    WriteFtpSetting(DeleteLogOnStartup, optionText(optDeleteLogOnStartup->isChecked()));
+    WriteFtpSetting(DeleteLogIfSizeExceeds, optionText(optDeleteLogIfSizeExceeds->isChecked()));
+    WriteFtpSetting(LogFileSize, txtLogFileSize->text());
+    WriteFtpSetting(AutoModeTypes, types);
     AutoTypes = SplitAutoTypes(types);
     if (chkAddToStartup->isChecked()) {
         const QString program = GetAppFilePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
@@ -370,14 +371,14 @@ void frmOptions::cmdSave_Click()
         unregisterStartUp(runValueName);
     }
 
-    WriteFtpSetting("Firewall Host Name", txtFirewallHostName->text());
-    WriteFtpSetting("Firewall Proxy Port", txtFirewallPort->text());
-    WriteFtpSetting("Firewall Use", switchText(chkFirewall->isChecked()));
-    WriteFtpSetting("Firewall User Name", txtFirewallUserName->text());
+    WriteFtpSetting(FirewallHostName, txtFirewallHostName->text());
+    WriteFtpSetting(FirewallProxyPort, txtFirewallPort->text());
+    WriteFtpSetting(FirewallUse, switchText(chkFirewall->isChecked()));
+    WriteFtpSetting(FirewallUserName, txtFirewallUserName->text());
     // Never stored in the clear: without the key the old value stays.
     if (const auto sealed = platform::protect::seal(txtFirewallPassword->text().toStdString()))
-        WriteFtpSetting("Firewall Password", QString::fromStdString(*sealed));
-    WriteFtpSetting("Firewall Type", comboFirewallType->currentText());
+        WriteFtpSetting(FirewallPassword, QString::fromStdString(*sealed));
+    WriteFtpSetting(FirewallType, comboFirewallType->currentText());
     setDataChanged(false);
     accept();
 }

@@ -11,15 +11,25 @@ constexpr int twipsPerPixel = 15;
 
 } // namespace
 
-QString ReadFtpSetting(const char* name, const QString& fallback)
+QString ReadFtpSetting(const QString& name, const QString& fallback)
 {
     return QString::fromStdString(
-        CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, FtpSettingsKey, name, fallback.toStdString()));
+        CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, FtpSettingsKey, name.toStdString(), fallback.toStdString()));
 }
 
-void WriteFtpSetting(const char* name, const QString& value)
+void WriteFtpSetting(const QString& name, const QString& value)
 {
-    CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, FtpSettingsKey, name, value.toStdString());
+    CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, FtpSettingsKey, name.toStdString(), value.toStdString());
+}
+
+QString ReadFtpSetting(const FtpSetting& setting)
+{
+    return ReadFtpSetting(QString::fromLatin1(setting.name), FtpSettingDefault(setting));
+}
+
+void WriteFtpSetting(const FtpSetting& setting, const QString& value)
+{
+    WriteFtpSetting(QString::fromLatin1(setting.name), value);
 }
 
 void StoreWindowPosition(const QString& prefix, const QWidget& window)
@@ -32,5 +42,5 @@ void StoreWindowPosition(const QString& prefix, const QWidget& window)
                                                   {" HEIGHT", frame.height()},
                                                   {" WIDTH", frame.width()}};
     for (const auto& [suffix, pixels] : values)
-        WriteFtpSetting((prefix + QLatin1String(suffix)).toLatin1().constData(), QString::number(pixels * twipsPerPixel));
+        WriteFtpSetting(prefix + QLatin1String(suffix), QString::number(pixels * twipsPerPixel));
 }

@@ -29,9 +29,9 @@ std::optional<Failure> failureOf(std::error_code error)
     return Failure{75, QStringLiteral("Path/File access error")};
 }
 
-std::optional<bool> storedSwitch(const char* name, const QString& fallback)
+std::optional<bool> storedSwitch(const FtpSetting& setting)
 {
-    return ParseSettingSwitch(ReadFtpSetting(name, fallback));
+    return ParseSettingSwitch(ReadFtpSetting(setting));
 }
 
 // The length of the log file; nullopt when there is no regular file there (a link is not followed).
@@ -53,18 +53,18 @@ std::optional<qint64> logFileLength()
 
 std::optional<Failure> cleanUp()
 {
-    const auto deleteOnStartup = storedSwitch("DELETE LOG ON STARTUP", QStringLiteral("1"));
+    const auto deleteOnStartup = storedSwitch(ftpsettings::DeleteLogOnStartup);
     if (!deleteOnStartup)
         return typeMismatch;
     if (*deleteOnStartup)
         return failureOf(platform::removeTree(LogFolder()));
 
-    const auto deleteIfLarger = storedSwitch("DELETE LOG IF SIZE EXCEEDS", QStringLiteral("0"));
+    const auto deleteIfLarger = storedSwitch(ftpsettings::DeleteLogIfSizeExceeds);
     if (!deleteIfLarger)
         return typeMismatch;
     if (!*deleteIfLarger)
         return std::nullopt;
-    const auto limit = ParseSettingNumber(ReadFtpSetting("LOG FILE SIZE", QStringLiteral("1000")));
+    const auto limit = ParseSettingNumber(ReadFtpSetting(ftpsettings::LogFileSize));
     if (!limit)
         return typeMismatch;
     const auto length = logFileLength();

@@ -94,10 +94,10 @@ void ReDownloadSelected(const DownloadListView& queue)
         const DownloadListRowHandle row = rows.row(index);
         if (!row)
             continue;
-        const QString url = reDownloadUrl(row->cell(6));
+        const QString url = reDownloadUrl(row->cell(engine::Column::Url));
         if (url.isEmpty())
             break;
-        const QString savePath = row->cell(1);
+        const QString savePath = row->cell(engine::Column::SavePath);
         if (!QDir::isAbsolutePath(savePath) || isRowDownloading(row))
             continue;
         restarts.push_back({url, savePath, index + 1, row});

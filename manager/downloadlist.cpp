@@ -6,10 +6,19 @@
 
 namespace {
 
+using engine::Column;
+
 // Percent, size, received and status are centred; the rest is left-aligned.
 Qt::Alignment columnAlignment(int column)
 {
-    return (column >= 2 && column <= 5 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+    const bool centred = column >= int(Column::Percent) && column <= int(Column::Status);
+    return (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+// The row's text in a model column; the icon column has none.
+QString modelText(const DownloadListRow& row, int column)
+{
+    return column >= int(Column::SavePath) && column < DownloadList::ColumnCount ? row.cell(Column(column)) : QString();
 }
 
 } // namespace
@@ -28,17 +37,19 @@ int DownloadListRow::queuePosition() const
     return list_->indexOf(this) + 1;
 }
 
-QString DownloadListRow::cell(int column) const
+QString DownloadListRow::cell(engine::Column column) const
 {
-    return column >= 1 && column <= int(cells_.size()) ? cells_[std::size_t(column - 1)] : QString();
+    return cells_.at(std::size_t(column) - 1);
 }
 
-void DownloadListRow::setCell(int column, const QString& text)
+void DownloadListRow::setCell(engine::Column column, const QString& text)
 {
-    if (!list_ || column < 1 || column > int(cells_.size()))
+    if (!list_)
         return;
-    cells_[std::size_t(column - 1)] = text;
-    list_->rowChanged(*this, column, column);
+    cells_.at(std::size_t(column) - 1) = text;
+    if (column == engine::Column::Percent)
+        list_->noteLimitCount(*this);
+    list_->rowChanged(*this, int(column), int(column));
 }
 
 void DownloadListRow::setIcon(int icon)
@@ -72,14 +83,16 @@ DownloadListRowHandle DownloadList::row(int index) const
 
 int DownloadList::indexOf(const engine::DownloadRow* row) const
 {
-    const auto found = std::find_if(rows_.begin(), rows_.end(), [row](const auto& r) { return r.get() == row; });
-    return found == rows_.end() ? -1 : int(found - rows_.begin());
+    const auto* own = dynamic_cast<const DownloadListRow*>(row);
+    return own && own->list_ == this ? int(own->position_) : -1;
 }
 
 DownloadListRowHandle DownloadList::addRow(int icon, const QStringList& cells)
 {
     beginInsertRows({}, count(), count());
     rows_.push_back(std::make_shared<DownloadListRow>(*this, icon, cells));
+    rows_.back()->position_ = rows_.size() - 1;
+    noteLimitCount(*rows_.back());
     endInsertRows();
     return rows_.back();
 }
@@ -89,8 +102,10 @@ void DownloadList::removeRowAt(int index)
     if (index < 0 || index >= count())
         return;
     beginRemoveRows({}, index, index);
+    countingAgainstLimit_.erase(rows_[std::size_t(index)].get());
     detach(*rows_[std::size_t(index)]);
     rows_.erase(rows_.begin() + index);
+    numberRowsFrom(std::size_t(index));
     endRemoveRows();
 }
 
@@ -109,6 +124,7 @@ void DownloadList::clear()
     for (auto& row : rows_)
         detach(*row);
     rows_.clear();
+    countingAgainstLimit_.clear();
     endResetModel();
 }
 
@@ -123,9 +139,10 @@ void DownloadList::sort(int column, Qt::SortOrder order)
         rowsBefore.push_back(rows_[std::size_t(index.row())].get());
 
     std::stable_sort(rows_.begin(), rows_.end(), [column, order](const auto& a, const auto& b) {
-        const int compared = a->cell(column).compare(b->cell(column), Qt::CaseInsensitive);
+        const int compared = modelText(*a, column).compare(modelText(*b, column), Qt::CaseInsensitive);
         return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
     });
+    numberRowsFrom(0);
 
     QModelIndexList after;
     for (std::size_t i = 0; i < rowsBefore.size(); ++i)
@@ -152,12 +169,10 @@ QVariant DownloadList::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        if (index.column() == 0)
-            return {};
         // The row keeps the whole URL for re-download; the list never shows its password.
-        if (index.column() == UrlColumn)
-            return displayUrl(row.cell(UrlColumn));
-        return row.cell(index.column());
+        if (index.column() == int(Column::Url))
+            return displayUrl(row.cell(Column::Url));
+        return modelText(row, index.column());
     case Qt::DecorationRole:
         return index.column() == 0 && icons_ ? QVariant(icons_(row.icon())) : QVariant();
     case Qt::TextAlignmentRole:
@@ -176,6 +191,30 @@ QVariant DownloadList::headerData(int section, Qt::Orientation orientation, int 
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(columnAlignment(section));
     return {};
+}
+
+std::vector<DownloadListRowHandle> DownloadList::rowsCountingAgainstLimit() const
+{
+    std::vector<DownloadListRowHandle> rows;
+    rows.reserve(countingAgainstLimit_.size());
+    for (const DownloadListRow* row : countingAgainstLimit_)
+        rows.push_back(rows_[row->position_]);
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a->position_ < b->position_; });
+    return rows;
+}
+
+void DownloadList::numberRowsFrom(std::size_t first)
+{
+    for (std::size_t i = first; i < rows_.size(); ++i)
+        rows_[i]->position_ = i;
+}
+
+void DownloadList::noteLimitCount(const DownloadListRow& row)
+{
+    if (engine::rowCountsAgainstLimit(row))
+        countingAgainstLimit_.insert(&row);
+    else
+        countingAgainstLimit_.erase(&row);
 }
 
 void DownloadList::rowChanged(const DownloadListRow& row, int firstColumn, int lastColumn)

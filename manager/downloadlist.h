@@ -11,8 +11,10 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class DownloadList;
@@ -23,19 +25,21 @@ public:
 
     bool isAlive() const override { return list_ != nullptr; }
     int queuePosition() const override;
-    QString cell(int column) const override;
-    void setCell(int column, const QString& text) override;
+    QString cell(engine::Column column) const override;
+    void setCell(engine::Column column, const QString& text) override;
     void setIcon(int icon) override;
 
     int icon() const { return icon_; }
-    // Sub-items 1 to 7.
+    // The cells from Column::SavePath on.
     QStringList cells() const;
 
 private:
     friend class DownloadList;
     DownloadList* list_;
+    // The row's 0-based index in its list, kept by the list, so finding a row never walks the list.
+    std::size_t position_ = 0;
     int icon_;
-    std::array<QString, 7> cells_;
+    std::array<QString, engine::ColumnCount - 1> cells_;
 };
 
 using DownloadListRowHandle = std::shared_ptr<DownloadListRow>;
@@ -43,10 +47,8 @@ using DownloadListRowHandle = std::shared_ptr<DownloadListRow>;
 class DownloadList : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // Column 0 holds the icon; columns 1 to 7 the sub-items.
-    static constexpr int ColumnCount = 8;
-    static constexpr int UrlColumn = 6;
-    static constexpr int DateColumn = 7;
+    // Model column 0 holds the icon; the others are the cells, by the number of their engine::Column.
+    static constexpr int ColumnCount = engine::ColumnCount;
 
     // The queue list's rows report their 1-based position; the completed list's report 0.
     enum class Kind { Queue, Completed };
@@ -60,14 +62,17 @@ public:
     DownloadListRowHandle row(int index) const;
     // -1 when the row is not in this list.
     int indexOf(const engine::DownloadRow* row) const;
-    // cells are sub-items 1.. in order; missing ones stay empty, extra ones are dropped.
+    // cells from Column::SavePath on; missing ones stay empty, extra ones are dropped.
     DownloadListRowHandle addRow(int icon, const QStringList& cells);
     void removeRowAt(int index);
     void removeRowsAt(std::vector<int> indexes);
     void clear();
+    // The rows whose percent cell counts against a server's connection limit, in list order. Kept
+    // as the cells change, so a URL taken in never walks a long queue.
+    std::vector<DownloadListRowHandle> rowsCountingAgainstLimit() const;
 
-    // Sorts the rows by the column's text, without regard to letter case; column 0 sorts by the
-    // row's own text, which is always empty. Equal rows keep their order.
+    // Sorts the rows by the model column's text, without regard to letter case; column 0 sorts by
+    // the row's own text, which is always empty. Equal rows keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -78,10 +83,13 @@ public:
 private:
     friend class DownloadListRow;
     void rowChanged(const DownloadListRow& row, int firstColumn, int lastColumn);
+    void numberRowsFrom(std::size_t first);
+    void noteLimitCount(const DownloadListRow& row);
     static void detach(DownloadListRow& row) { row.list_ = nullptr; }
 
     Kind kind_;
     QStringList headers_;
     IconSource icons_;
     std::vector<DownloadListRowHandle> rows_;
+    std::unordered_set<const DownloadListRow*> countingAgainstLimit_;
 };

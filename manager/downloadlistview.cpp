@@ -35,7 +35,7 @@ DownloadListView::DownloadListView(DownloadList& rows, const ColumnWidths& width
     columns->setMinimumSectionSize(12);
     for (int column = 0; column < int(widths.size()); ++column)
         columns->resizeSection(column, widths[std::size_t(column)]);
-    setColumnHidden(DownloadList::DateColumn, true);
+    setColumnHidden(int(engine::Column::Date), true);
     connect(columns, &QHeaderView::sectionClicked, this, &DownloadListView::ColumnClick);
 }
 

@@ -88,7 +88,7 @@ std::vector<QStringList> rowsOf(const DownloadList& list)
         const DownloadListRowHandle row = list.row(i);
         QStringList cells = row->cells();
         if (isRowDownloading(row))
-            cells[4] = StoppedRowStatus();
+            cells[int(engine::Column::Status) - int(engine::Column::SavePath)] = StoppedRowStatus();
         rows.push_back(cells);
     }
     return rows;
@@ -673,6 +673,12 @@ engine::RowHandle frmMain::queueRow(int position)
     return queueRows_->row(position - 1);
 }
 
+std::vector<engine::RowHandle> frmMain::queueRowsCountingAgainstLimit()
+{
+    const std::vector<DownloadListRowHandle> rows = queueRows_->rowsCountingAgainstLimit();
+    return {rows.begin(), rows.end()};
+}
+
 void frmMain::moveToCompleted(const engine::RowHandle& row)
 {
     const int index = queueRows_->indexOf(row.get());
@@ -680,8 +686,8 @@ void frmMain::moveToCompleted(const engine::RowHandle& row)
         return;
     // The date belongs to the history save, so it stays behind.
     QStringList cells;
-    for (int column = 1; column < DownloadList::DateColumn; ++column)
-        cells << row->cell(column);
+    for (int column = int(engine::Column::SavePath); column < int(engine::Column::Date); ++column)
+        cells << row->cell(engine::Column(column));
     completedRows_->addRow(4, cells);
     queueRows_->removeRowAt(index);
 }

@@ -4,9 +4,9 @@
 #include "engine/secondformskin.h"
 #include "manager/schedulearming.h"
 #include "platform/ui/prompter.h"
-#include "shared/cregister.h"
 #include "shared/extratimer.h"
 #include "shared/language.h"
+#include "shared/storedsettings.h"
 #include "shared/utilities.h"
 
 #include <QButtonGroup>
@@ -31,8 +31,6 @@ bool ScheduleTodayOnly = false;
 
 namespace {
 
-const std::string scheduleKey = "\\Software\\Quenmar\\Zq4.0\\";
-
 // Registry value names of the day boxes in dayBoxes() order; Friday's is lower-case.
 constexpr std::array<const char*, 7> dayValueNames{"Sat", "Sun", "Mon", "Tue", "Wed", "Thr", "fri"};
 // The names IsScheduleDay knows, same order.
@@ -40,13 +38,12 @@ constexpr std::array<const char*, 7> dayNames{"Sat", "Sun", "Mon", "Tue", "Wed",
 
 QString storedText(const char* name, const char* defaultText)
 {
-    return QString::fromStdString(
-        CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, scheduleKey, name, defaultText));
+    return QString::fromStdString(storedSetting(name, defaultText));
 }
 
 bool storeText(const char* name, const QString& text)
 {
-    return CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, scheduleKey, name, text.toStdString());
+    return storeSetting(name, text.toStdString());
 }
 
 // "1" and "True" both count as set; a text that is neither number nor Boolean keeps the default.

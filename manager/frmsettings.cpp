@@ -9,11 +9,11 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/skin.h"
 #include "shared/clickmonitorswitch.h"
-#include "shared/cregister.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
 #include "shared/skinning.h"
 #include "shared/startwithsystem.h"
+#include "shared/storedsettings.h"
 #include "shared/urlnames.h"
 #include "shared/utilities.h"
 
@@ -46,20 +46,13 @@ constexpr int PasswordColumn = 3;
 
 const QString ApplicationTitle = frmMain::ApplicationTitle;
 const QString UnsavedQuestion = QStringLiteral("settings changed , Are you sure you want to quit with out saving??");
-const std::string ZqSettingsKey = "\\Software\\Quenmar\\Zq4.0\\";
 
-// Clears a group's option buttons too, which an exclusive group alone would refuse.
-void chooseOnly(std::initializer_list<QRadioButton*> group, QRadioButton* chosen)
+// Clears an option button, which its exclusive group alone would refuse.
+void clearOption(QRadioButton* option)
 {
-    for (QRadioButton* option : group) {
-        if (option == chosen)
-            continue;
-        option->setAutoExclusive(false);
-        option->setChecked(false);
-        option->setAutoExclusive(true);
-    }
-    if (chosen)
-        chosen->setChecked(true);
+    option->setAutoExclusive(false);
+    option->setChecked(false);
+    option->setAutoExclusive(true);
 }
 
 } // namespace
@@ -143,19 +136,21 @@ void frmSettings::connectHandlers()
     connect(chkStartWin, &QCheckBox::toggled, this, [this] { chkStartWin_Click(); });
     connect(chkIE, &QCheckBox::toggled, this, [this] { chkIE_Click(); });
 
-    const auto changed = [this] { setSettingsChanged(true); };
-    for (QCheckBox* box : {chkCloseWindow, chkFtpPASV, chkFTPProxy, chkPromptDone, chkRetry, chkStopResume})
-        connect(box, &QCheckBox::toggled, this, changed);
-    for (QRadioButton* option : {chkDownloadLater, chkDownloadNow, chkDownloadPrompt, optDate, optFileExt, optServer})
-        connect(option, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                setSettingsChanged(true);
-        });
-    for (QLineEdit* box : {txtLimitFTP, txtLimitHTTP, txtMonitorTypes, txtPass, txtProxyPort, txtProxyServer, txtRetries,
-                           txtRetryTime, txtRollback, txtTimeNoResume, txtTimeout, txtTimeResume, txtUserID})
-        connect(box, &QLineEdit::textChanged, this, changed);
-    for (QLineEdit* box : txtSegment)
-        connect(box, &QLineEdit::textChanged, this, changed);
+    // Every field of the settings table that tracks its edits; an option counts when it is chosen.
+    for (const SettingRow& row : SettingsTable()) {
+        if (!row.field.tracksChanges)
+            continue;
+        QWidget* control = fieldControl(row);
+        if (auto* option = qobject_cast<QRadioButton*>(control))
+            connect(option, &QRadioButton::toggled, this, [this](bool on) {
+                if (on)
+                    setSettingsChanged(true);
+            });
+        else if (auto* box = qobject_cast<QCheckBox*>(control))
+            connect(box, &QCheckBox::toggled, this, [this] { setSettingsChanged(true); });
+        else if (auto* text = qobject_cast<QLineEdit*>(control))
+            connect(text, &QLineEdit::textChanged, this, [this] { setSettingsChanged(true); });
+    }
 
     connect(cmdMonitorServerReset, &QPushButton::clicked, this, [this] { cmdMonitorServerReset_Click(); });
     connect(cmdMonitorTypesReset, &QPushButton::clicked, this, [this] { cmdMonitorTypesReset_Click(); });
@@ -216,137 +211,53 @@ void frmSettings::tabMainSettings_Click()
 
 // --- Loading and storing ---
 
+QWidget* frmSettings::fieldControl(const SettingRow& row) const
+{
+    return row.field.control ? findChild<QWidget*>(QLatin1String(row.field.control)) : nullptr;
+}
+
 SettingsForm frmSettings::formFromControls() const
 {
-    using SaveTo = SettingsHolder::SaveTo;
-    using SubFolder = SettingsHolder::SubFolder;
     SettingsForm form;
-    form.clickCapture = chkIE->isChecked();
-    form.clipboard = chkClipboard->isChecked();
-    form.monitorTypes = txtMonitorTypes->text();
-    form.monitorServer = txtMonitorServer->text();
-    form.timeout = txtTimeout->text();
-    form.stopResume = chkStopResume->isChecked();
-    form.timeResume = txtTimeResume->text();
-    form.timeNoResume = txtTimeNoResume->text();
-    form.retry = chkRetry->isChecked();
-    form.retryTime = txtRetryTime->text();
-    form.retries = txtRetries->text();
-    form.rollback = txtRollback->text();
-    form.downloads = Downloads;
-    form.allBytes = AllBytes;
-    form.segment = chkSegment->isChecked();
-    for (std::size_t i = 0; i < txtSegment.size(); ++i)
-        form.segmentSizes[i] = txtSegment[i]->text();
-    form.limitHTTP = txtLimitHTTP->text();
-    form.limitFTP = txtLimitFTP->text();
-    form.saveTo = optSameDir->isChecked()    ? std::optional(SaveTo::SameDir)
-                  : optFileType->isChecked() ? std::optional(SaveTo::FileType)
-                  : optFileInfo->isChecked() ? std::optional(SaveTo::FileInfo)
-                  : optLastDir->isChecked()  ? std::optional(SaveTo::LastDir)
-                                             : std::nullopt;
-    form.sameDir = txtSameDir->text();
-    form.lastDir = lblLastDir->text();
-    form.subFolder = optServer->isChecked()    ? std::optional(SubFolder::Server)
-                     : optDate->isChecked()    ? std::optional(SubFolder::Date)
-                     : optFileExt->isChecked() ? std::optional(SubFolder::Extension)
-                                               : std::nullopt;
-    form.parentDir = txtParentDir->text();
-    form.promptDone = chkPromptDone->isChecked();
-    form.closeWindow = chkCloseWindow->isChecked();
-    using NewDownload = SettingsForm::NewDownload;
-    form.newDownload = chkDownloadNow->isChecked()     ? std::optional(NewDownload::Now)
-                       : chkDownloadLater->isChecked()  ? std::optional(NewDownload::Later)
-                       : chkDownloadPrompt->isChecked() ? std::optional(NewDownload::Prompt)
-                                                        : std::nullopt;
-    form.startWin = chkStartWin->isChecked();
-    form.usePASV = chkFtpPASV->isChecked();
-    form.useProxy = chkUseProxy->isChecked();
-    form.proxyServer = txtProxyServer->text();
-    form.proxyPort = txtProxyPort->text();
-    form.useFTPProxy = chkFTPProxy->isChecked();
-    form.userID = txtUserID->text();
-    form.userPass = txtPass->text();
-    form.loginProxy = chkLogProx->isChecked();
-    form.usePass = chkPass->isChecked();
+    const auto& table = SettingsTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        QWidget* control = fieldControl(table[i]);
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            form.setOn(Setting(i), button->isChecked());
+        else if (auto* box = qobject_cast<QLineEdit*>(control))
+            form.setText(Setting(i), box->text());
+        else if (auto* label = qobject_cast<QLabel*>(control))
+            form.setText(Setting(i), label->text());
+    }
     return form;
 }
 
 void frmSettings::showForm(const SettingsForm& form)
 {
-    using SaveTo = SettingsHolder::SaveTo;
-    using SubFolder = SettingsHolder::SubFolder;
-    using NewDownload = SettingsForm::NewDownload;
-    chkIE->setChecked(form.clickCapture);
-    chkClipboard->setChecked(form.clipboard);
-    txtMonitorTypes->setText(form.monitorTypes);
-    txtMonitorServer->setText(form.monitorServer);
-    txtTimeout->setText(form.timeout);
-    chkStopResume->setChecked(form.stopResume);
-    txtTimeResume->setText(form.timeResume);
-    txtTimeNoResume->setText(form.timeNoResume);
-    chkRetry->setChecked(form.retry);
-    txtRetryTime->setText(form.retryTime);
-    txtRetries->setText(form.retries);
-    lblDownloads->setText(QString::number(form.downloads));
-    lblBytes->setText(FormatSize(double(form.allBytes)));
-    txtRollback->setText(form.rollback);
-    chkSegment->setChecked(form.segment);
-    for (std::size_t i = 0; i < txtSegment.size(); ++i)
-        txtSegment[i]->setText(form.segmentSizes[i]);
-    txtLimitHTTP->setText(form.limitHTTP);
-    txtLimitFTP->setText(form.limitFTP);
-
-    const auto saveTo = [&](SaveTo kind) -> QRadioButton* {
-        switch (kind) {
-        case SaveTo::SameDir: return optSameDir;
-        case SaveTo::FileType: return optFileType;
-        case SaveTo::FileInfo: return optFileInfo;
-        case SaveTo::LastDir: return optLastDir;
+    const auto& table = SettingsTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        QWidget* control = fieldControl(table[i]);
+        const Setting setting = Setting(i);
+        if (auto* option = qobject_cast<QRadioButton*>(control)) {
+            if (form.isOn(setting))
+                option->setChecked(true);
+            else
+                clearOption(option);
+        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            box->setChecked(form.isOn(setting));
+        } else if (auto* text = qobject_cast<QLineEdit*>(control)) {
+            text->setText(form.text(setting));
+        } else if (auto* label = qobject_cast<QLabel*>(control)) {
+            label->setText(form.text(setting));
         }
-        return nullptr;
-    };
-    chooseOnly({optSameDir, optFileType, optFileInfo, optLastDir}, form.saveTo ? saveTo(*form.saveTo) : nullptr);
-    txtSameDir->setText(form.sameDir);
-    txtParentDir->setText(form.parentDir);
-    const auto subFolder = [&](SubFolder kind) -> QRadioButton* {
-        switch (kind) {
-        case SubFolder::Server: return optServer;
-        case SubFolder::Date: return optDate;
-        case SubFolder::Extension: return optFileExt;
-        }
-        return nullptr;
-    };
-    chooseOnly({optServer, optDate, optFileExt}, form.subFolder ? subFolder(*form.subFolder) : nullptr);
-
-    chkPromptDone->setChecked(form.promptDone);
-    chkCloseWindow->setChecked(form.closeWindow);
-    const auto newDownload = [&](NewDownload kind) -> QRadioButton* {
-        switch (kind) {
-        case NewDownload::Now: return chkDownloadNow;
-        case NewDownload::Later: return chkDownloadLater;
-        case NewDownload::Prompt: return chkDownloadPrompt;
-        }
-        return nullptr;
-    };
-    chooseOnly({chkDownloadNow, chkDownloadLater, chkDownloadPrompt}, form.newDownload ? newDownload(*form.newDownload) : nullptr);
-    chkStartWin->setChecked(form.startWin);
-
-    chkFtpPASV->setChecked(form.usePASV);
-    chkUseProxy->setChecked(form.useProxy);
-    chkFTPProxy->setChecked(form.useFTPProxy);
-    txtProxyServer->setText(form.proxyServer);
-    txtProxyPort->setText(form.proxyPort);
-    txtUserID->setText(form.userID);
-    txtPass->setText(form.userPass);
-    chkLogProx->setChecked(form.loginProxy);
-    chkPass->setChecked(form.usePass);
-    lblLastDir->setText(form.lastDir);
+    }
+    if (!optSameDir->isChecked() && !optFileType->isChecked() && !optFileInfo->isChecked())
+        optLastDir->setChecked(true);
 }
 
 void frmSettings::LoadFromReg()
 {
-    SettingsForm form = formFromControls();
+    SettingsForm form;
     LoadSettingsForm(form);
     showForm(form);
     fillListsFromHolder();
@@ -354,11 +265,15 @@ void frmSettings::LoadFromReg()
 
 bool frmSettings::SaveToReg()
 {
-    InvalidBox invalid;
+    std::vector<InvalidBox> invalid;
     const auto values = SettingsToStore(formFromControls(), invalid);
     if (!values) {
-        showControl(invalid.control);
-        platform::ui::messageBox(invalid.message, Buttons::Ok, Icon::Warning, ApplicationTitle, 0, this);
+        // The box the user meets first: the one on the earliest tab.
+        const auto first = std::min_element(invalid.begin(), invalid.end(), [this](const InvalidBox& a, const InvalidBox& b) {
+            return tabOf(findChild<QWidget*>(a.control)) < tabOf(findChild<QWidget*>(b.control));
+        });
+        showControl(first->control);
+        platform::ui::messageBox(first->message, Buttons::Ok, Icon::Warning, ApplicationTitle, 0, this);
         return false;
     }
     if (!WriteSettings(*values)) {
@@ -373,17 +288,22 @@ bool frmSettings::SaveToReg()
     return true;
 }
 
+int frmSettings::tabOf(const QWidget* control) const
+{
+    for (std::size_t i = 0; i < frameInformation.size(); ++i) {
+        if (control && frameInformation[i]->isAncestorOf(control))
+            return int(i);
+    }
+    return int(frameInformation.size());
+}
+
 void frmSettings::showControl(const QString& name)
 {
     auto* control = findChild<QWidget*>(name);
     if (!control)
         return;
-    for (std::size_t i = 0; i < frameInformation.size(); ++i) {
-        if (frameInformation[i]->isAncestorOf(control)) {
-            tabMainSettings->setCurrentIndex(int(i));
-            break;
-        }
-    }
+    if (const int tab = tabOf(control); tab < int(frameInformation.size()))
+        tabMainSettings->setCurrentIndex(tab);
     control->setFocus();
     if (auto* box = qobject_cast<QLineEdit*>(control))
         box->selectAll();
@@ -579,7 +499,7 @@ void frmSettings::chkIE_Click()
         platform::ui::messageBox(QStringLiteral("The click monitor could not be switched %1.").arg(chkIE->isChecked() ? "off" : "on"),
                                  Buttons::Ok, Icon::Warning, ApplicationTitle, 0, this);
     }
-    CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, ZqSettingsKey, "ClickCapture", on ? "True" : "False");
+    storeSetting(settingRow(Setting::ClickCapture).name, on ? "True" : "False");
     ClickCapture = on;
     setSettingsChanged(true);
 }

@@ -190,6 +190,8 @@ private:
 
     void LoadFromReg();
     bool SaveToReg();
+    // The control a row of the settings table shows in.
+    QWidget* fieldControl(const SettingRow& row) const;
     SettingsForm formFromControls() const;
     void showForm(const SettingsForm& form);
     void fillListsFromHolder();
@@ -206,6 +208,8 @@ private:
 
     void browseInto(QLineEdit* box);
     void showControl(const QString& name);
+    // The tab a control stands on; past the last tab for none.
+    int tabOf(const QWidget* control) const;
 
     static QPointer<frmSettings>& window();
     // Hides the window; the next use loads it again.

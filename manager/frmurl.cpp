@@ -46,19 +46,12 @@ bool hasControlCharacter(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7F; });
 }
 
-// The rows that count against a server's limit; the others, most of a long queue, are passed by.
+// The rows that count against a server's limit; the front end keeps them at hand.
 std::vector<QueueEntry> runningQueueEntries()
 {
-    engine::FrontEnd& front = engine::frontEnd();
     std::vector<QueueEntry> entries;
-    for (int position = 1; position <= front.queueRowCount(); ++position) {
-        const engine::RowHandle row = front.queueRow(position);
-        if (!row)
-            continue;
-        const QString percent = row->cell(2);
-        if (countsAgainstLimit(std::u16string_view(reinterpret_cast<const char16_t*>(percent.utf16()), percent.size())))
-            entries.push_back({percent.toStdString(), row->cell(6).toStdString()});
-    }
+    for (const engine::RowHandle& row : engine::frontEnd().queueRowsCountingAgainstLimit())
+        entries.push_back({row->cell(engine::Column::Percent).toStdString(), row->cell(engine::Column::Url).toStdString()});
     return entries;
 }
 
@@ -67,7 +60,7 @@ std::vector<QueueEntry> runningQueueEntries()
 void addRefusedRow(const QString& url, const QString& reason)
 {
     if (const engine::RowHandle row = AddLaterDownload(url, reason))
-        row->setCell(2, QStringLiteral("0 %"));
+        row->setCell(engine::Column::Percent, QStringLiteral("0 %"));
 }
 
 void showPrompt(const QString& url)
@@ -221,9 +214,10 @@ void frmURL::txtURL_KeyDown()
 void frmURL::DownLoadURL(const QString& URL)
 {
     hide();
+    // The box shows it as it would a typed one, for the window's next showing.
     clearText();
     txtURL->setEditText(URL);
-    cmdOK_Click();
+    takeURL(URL);
 }
 
 QString frmURL::enteredURL() const
@@ -236,8 +230,11 @@ QString frmURL::enteredURL() const
 
 void frmURL::cmdOK_Click()
 {
-    // A nested run (a hand-over while a prompt of this run is open) changes the box, not this run's URL.
-    const QString url = enteredURL();
+    takeURL(enteredURL());
+}
+
+void frmURL::takeURL(const QString& url)
+{
     if (!IsHttpOrFtpUrl(url.toStdString()) || hasControlCharacter(url)) {
         platform::ui::messageBox(SetCaptionfromINI(QStringLiteral("11041"), QStringLiteral("Invalid URL")), Buttons::Ok,
                                  Icon::Warning);
@@ -254,21 +251,22 @@ void frmURL::cmdOK_Click()
     hide();
     const QString path = AddBackslash(lastSaveFolder()) + QString::fromStdString(name);
 
-    SettingsHolder& settings = SettingsHolder::instance();
-    settings.ensureLoaded();
+    SettingsHolder& holder = SettingsHolder::instance();
+    holder.ensureLoaded();
+    const SettingsForm& settings = holder.stored;
     const std::string u = url.toStdString();
-    const auto limitOk = IsLimitOk(u, settings.limitHTTP.toStdString(), settings.limitFTP.toStdString(),
-                                   runningQueueEntries());
+    const auto limitOk = IsLimitOk(u, settings.text(Setting::LimitHTTP).toStdString(),
+                                   settings.text(Setting::LimitFTP).toStdString(), runningQueueEntries());
     // A limit that is not a number counts as over the limit: the URL waits in the queue.
     if (!limitOk.value_or(false)) {
         AddLaterDownload(url, path);
         return;
     }
-    if (!IsServerPermitted(u, settings.monitorServer.toStdString())) {
+    if (!IsServerPermitted(u, settings.text(Setting::MonitorServer).toStdString())) {
         addRefusedRow(url, SetCaptionfromINI(QStringLiteral("13029"), QStringLiteral("You block this server")));
         return;
     }
-    if (!IsExtPermitted(u, settings.monitorTypes.toStdString()) && !SiteGrabMode) {
+    if (!IsExtPermitted(u, settings.text(Setting::MonitorTypes).toStdString()) && !SiteGrabMode) {
         addRefusedRow(url, SetCaptionfromINI(QStringLiteral("13030"), QStringLiteral("You block this Extenison")));
         return;
     }

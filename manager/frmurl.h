@@ -28,7 +28,7 @@ public:
     // Whether the window is loaded now (asking instance() would load it).
     static bool isLoaded();
 
-    // Runs the intake for URL without showing the window.
+    // Runs the intake for URL without showing the window: a drop on the queue or the click monitor.
     void DownLoadURL(const QString& URL);
 
     QComboBox* txtURL;   // editable; its list is the history of URLs in both download lists, passwords masked
@@ -44,6 +44,9 @@ private:
     static QPointer<frmURL>& window();
 
     void Form_Load();
+    // The intake of one URL, wherever it came from: checks, limit, filters, then the new-download
+    // option. A URL handed over while a prompt of an earlier run is open runs nested in it.
+    void takeURL(const QString& url);
     void AddHistURL();
     // Shows the main window's history in the box; the lists may then change under it while
     // the text the user typed or chose stays as it is.

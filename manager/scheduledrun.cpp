@@ -23,10 +23,10 @@ void RunSchedule()
         const int position = row->queuePosition();
         if (position < 1)
             continue;
-        const QString percent = row->cell(2);
+        const QString percent = row->cell(engine::Column::Percent);
         if (percent == QLatin1String("0 %") || percent == QLatin1String("100%"))
             continue;
-        StartNewDownload(row->cell(6), row->cell(1), position);
+        StartNewDownload(row->cell(engine::Column::Url), row->cell(engine::Column::SavePath), position);
     }
 }
 

@@ -1,12 +1,9 @@
 #include "manager/settingsholder.h"
 
-#include "manager/optiongroup.h"
-
 #include "platform/paths/paths.h"
 #include "platform/protect/protect.h"
 #include "platform/textfile/atomicfile.h"
 #include "platform/textfile/textcodec.h"
-#include "shared/cregister.h"
 #include "shared/language.h"
 #include "shared/modsettings.h"
 #include "shared/urlnames.h"
@@ -32,29 +29,7 @@ QString LastSavePath;
 
 namespace {
 
-const std::string settingsKey = "\\Software\\Quenmar\\Zq4.0\\";
 const QString loginsMarker = QStringLiteral("Logins:");
-
-// The stored text; nullopt when the value is missing or empty.
-std::optional<QString> stored(const char* name)
-{
-    const std::string text = CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, settingsKey, name);
-    if (text.empty())
-        return std::nullopt;
-    return QString::fromStdString(text);
-}
-
-QString storedText(const char* name, const QString& fallback)
-{
-    return stored(name).value_or(fallback);
-}
-
-// The loader's reading of a switch; nullopt when missing or not a switch.
-std::optional<bool> storedSwitch(const char* name)
-{
-    const auto text = stored(name);
-    return text ? ParseSettingSwitch(*text) : std::nullopt;
-}
 
 QString clearPassword(const QString& line)
 {
@@ -96,7 +71,8 @@ void SettingsHolder::install()
 
 void SettingsHolder::load()
 {
-    loadFromRegistry();
+    stored = SettingsForm();
+    ReadStoredSettings(stored);
     takeSnapshot();
     loadFromIni();
     loaded_ = true;
@@ -108,41 +84,17 @@ void SettingsHolder::ensureLoaded()
         load();
 }
 
-void SettingsHolder::loadFromRegistry()
-{
-    monitorTypes = storedText("MonitorTypes", StoredDefaultMonitorTypes);
-    monitorServer = storedText("MonitorServer", StoredDefaultMonitorServers);
-    limitHTTP = storedText("LimitHTTP", QStringLiteral("3"));
-    limitFTP = storedText("LimitFTP", QStringLiteral("3"));
-    if (monitorTypes.isEmpty())
-        monitorTypes = DefaultMonitorTypes;
-    if (monitorServer.isEmpty())
-        monitorServer = DefaultMonitorServers;
-
-    // The dialog's initial choices; each stored option then chooses or clears in this order.
-    saveTo = SaveTo::LastDir;
-    subFolder = SubFolder::Server;
-    readOption(storedSwitch("SaveSameDir"), SaveTo::SameDir, saveTo);
-    sameDirPath = storedText("TextSameDir", {});
-    readOption(storedSwitch("SaveFileType"), SaveTo::FileType, saveTo);
-    readOption(storedSwitch("SaveFileInfo"), SaveTo::FileInfo, saveTo);
-    parentDir = storedText("ParentDir", {});
-    readOption(storedSwitch("UseServer"), SubFolder::Server, subFolder);
-    readOption(storedSwitch("UseDate"), SubFolder::Date, subFolder);
-    readOption(storedSwitch("UseFileExt"), SubFolder::Extension, subFolder);
-}
-
 void SettingsHolder::takeSnapshot() const
 {
-    DestByDate = subFolder == SubFolder::Date;
-    DestByExt = subFolder == SubFolder::Extension;
-    DestByServer = subFolder == SubFolder::Server;
-    DestFileInfo = saveTo == SaveTo::FileInfo;
-    DestFileType = saveTo == SaveTo::FileType;
-    DestLastDir = saveTo == SaveTo::LastDir;
-    DestSameDir = saveTo == SaveTo::SameDir;
-    DestSameDirPath = sameDirPath;
-    DestParentDir = parentDir;
+    DestByDate = stored.isOn(Setting::UseDate);
+    DestByExt = stored.isOn(Setting::UseFileExt);
+    DestByServer = stored.isOn(Setting::UseServer);
+    DestFileInfo = stored.isOn(Setting::SaveFileInfo);
+    DestFileType = stored.isOn(Setting::SaveFileType);
+    DestSameDir = stored.isOn(Setting::SaveSameDir);
+    DestLastDir = !DestSameDir && !DestFileType && !DestFileInfo;
+    DestSameDirPath = stored.text(Setting::TextSameDir);
+    DestParentDir = stored.text(Setting::ParentDir);
 }
 
 void SettingsHolder::loadFromIni()

@@ -6,12 +6,12 @@
 // so an open dialog's unsaved edits never reach a download.
 
 #include "engine/frontend.h"
+#include "manager/settingsmapping.h"
 #include "shared/monitorlists.h"
 
 #include <QString>
 
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 // Destination snapshot, taken at every load.
@@ -31,13 +31,6 @@ extern QString LastSavePath;
 // The lists as the reset buttons put them back.
 inline const QString DefaultMonitorTypes = QString::fromLatin1(ShippedMonitorTypes);
 inline const QString DefaultMonitorServers = QString::fromLatin1(ShippedMonitorServers);
-// The same lists as read for a missing registry value: they have always differed by one blank.
-inline const QString StoredDefaultMonitorTypes = QStringLiteral(
-    ".ZIP; .EXE; .BIN; .GZ; .Z; .TAR; .ARJ; .LZH; .SIT; .HQX; .FML; .TGZ; .GRS; .MP3; .RAR; .R0?;.R1?; "
-    ".ACE; .C0?; .C1?; .W0?;");
-inline const QString StoredDefaultMonitorServers = QStringLiteral(
-    "update.os.example.com ; download.update.os.example.com ; update.office.example.com ;"
-    "*.softshop.example.com ; *.update.os.example.com");
 
 struct FileTypeRow {
     QString type;   // extension without its dot
@@ -46,9 +39,6 @@ struct FileTypeRow {
 
 class SettingsHolder {
 public:
-    enum class SaveTo { LastDir, SameDir, FileType, FileInfo };
-    enum class SubFolder { Server, Date, Extension };
-
     // The one holder of the program.
     static SettingsHolder& instance();
     // Makes LoadRegSettings load the holder first thing, at start-up and after every store.
@@ -63,23 +53,13 @@ public:
     // Writes "Settings.ini" from the lists and LastSavePath; the old file stays when this fails.
     bool saveToIni() const;
 
-    // Monitor and limits tabs, as stored.
-    QString monitorTypes;
-    QString monitorServer;
-    QString limitHTTP;
-    QString limitFTP;
-
-    // "Save To" tab as stored; none of a group chosen is possible for the sub-folder kind.
-    std::optional<SaveTo> saveTo = SaveTo::LastDir;
-    std::optional<SubFolder> subFolder = SubFolder::Server;
-    QString sameDirPath;
-    QString parentDir;
+    // The settings window's values as stored (monitor lists, limits, "Save To"...).
+    SettingsForm stored;
 
     std::vector<FileTypeRow> fileTypes;
     std::vector<engine::SavedLogin> logins;
 
 private:
-    void loadFromRegistry();
     void takeSnapshot() const;
 
     bool loaded_ = false;

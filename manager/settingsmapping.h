@@ -1,9 +1,10 @@
 #pragma once
 
-// The settings window's values as its controls show them, read from and written to the registry.
-// Kept apart from the window so that the mapping, its units and its defaults are tested directly.
+// The settings window's values as its controls show them, read from and written to the registry
+// row by row of the settings table. Kept apart from the window so that the mapping, its units and
+// its defaults are tested directly.
 
-#include "manager/settingsholder.h"
+#include "shared/settingstable.h"
 
 #include <QString>
 
@@ -12,61 +13,32 @@
 #include <string>
 #include <vector>
 
-struct SettingsForm {
-    enum class NewDownload { Now, Later, Prompt };
+// One field per row of the settings table: the text of its box or label, or whether its check box
+// or option button is on.
+class SettingsForm {
+public:
+    // The window before a load: "Last Directory Used" and "Server Name" chosen, nothing else.
+    // "Last Directory Used" has no value of its own: it is chosen while no other "Save To" option is.
+    SettingsForm();
 
-    // The window's state before a load; a value that cannot be converted leaves its field as it is.
-    // Monitor
-    bool clickCapture = false;
-    bool clipboard = false;
-    QString monitorTypes;
-    QString monitorServer;
-    // Connections: numbers as typed; minutes for the two stall intervals, KB for the rollback.
-    QString timeout;
-    bool stopResume = false;
-    QString timeResume;
-    QString timeNoResume;
-    bool retry = false;
-    QString retryTime;
-    QString retries;
-    QString rollback;
-    // Information
-    qint32 downloads = 0;
-    qint64 allBytes = 0;
-    // Auto Segment: MB
-    bool segment = true;
-    std::array<QString, 9> segmentSizes;
-    // Limits
-    QString limitHTTP;
-    QString limitFTP;
-    // Save To
-    std::optional<SettingsHolder::SaveTo> saveTo = SettingsHolder::SaveTo::LastDir;
-    QString sameDir;
-    QString lastDir;
-    std::optional<SettingsHolder::SubFolder> subFolder = SettingsHolder::SubFolder::Server;
-    QString parentDir;
-    // Download
-    bool promptDone = false;
-    bool closeWindow = false;
-    std::optional<NewDownload> newDownload;
-    // Startup
-    bool startWin = false;
-    // Proxy
-    bool usePASV = false;
-    bool useProxy = false;
-    QString proxyServer;
-    QString proxyPort;
-    bool useFTPProxy = false;
-    QString userID;
-    QString userPass;   // clear text
-    bool loginProxy = false;
-    bool usePass = false;
+    const QString& text(Setting setting) const { return texts_[std::size_t(setting)]; }
+    void setText(Setting setting, const QString& text) { texts_[std::size_t(setting)] = text; }
+    bool isOn(Setting setting) const { return on_[std::size_t(setting)]; }
+    // An option button turned on turns the others of its group off.
+    void setOn(Setting setting, bool on);
+
+private:
+    std::array<QString, SettingCount> texts_;
+    std::array<bool, SettingCount> on_{};
 };
 
-// Reads every value into form with the window's defaults and refreshes the fifteen shared settings
-// the window shows. The values the settings holder keeps come from the holder as last loaded;
-// lastDir shows the folder of LastSavePath.
+// The value of every row the window shows, with the window's defaults; a stored text that does not
+// convert reads as the default, as LoadRegSettings reads it. The fifteen shared settings the window
+// shows are read into their globals first (with the window's defaults) and shown from there; the
+// last folder shows the folder of LastSavePath.
 void LoadSettingsForm(SettingsForm& form);
+// The same without touching a global: the window's values as stored.
+void ReadStoredSettings(SettingsForm& form);
 
 struct StoredValue {
     std::string name;
@@ -80,9 +52,9 @@ struct InvalidBox {
 };
 
 // The 48 values in the order they are written. Nothing when a number box holds no number or one
-// out of its range, when the proxy is on without a server (invalid then names the first such
-// box), or when the password cannot be sealed.
-std::optional<std::vector<StoredValue>> SettingsToStore(const SettingsForm& form, InvalidBox& invalid);
+// out of its range, when the proxy is on without a server, or when the password cannot be sealed;
+// invalid then names every such box, in table order.
+std::optional<std::vector<StoredValue>> SettingsToStore(const SettingsForm& form, std::vector<InvalidBox>& invalid);
 
 // Writes the values one by one; a failing write does not stop the others. False when one failed.
 bool WriteSettings(const std::vector<StoredValue>& values);

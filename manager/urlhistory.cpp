@@ -25,7 +25,7 @@ QVariant UrlHistory::data(const QModelIndex& index, int role) const
         queued ? queue_.list->row(index.row()) : completed_.list->row(index.row() - queue_.count);
     if (!row)
         return {};
-    const QString url = row->cell(DownloadList::UrlColumn);
+    const QString url = row->cell(engine::Column::Url);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -68,7 +68,7 @@ void UrlHistory::follow(Part& part)
     // Rows write their progress all the time; only a changed URL is news here.
     connect(list, &QAbstractItemModel::dataChanged, this,
             [this, &part](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                if (topLeft.column() > DownloadList::UrlColumn || bottomRight.column() < DownloadList::UrlColumn)
+                if (topLeft.column() > int(engine::Column::Url) || bottomRight.column() < int(engine::Column::Url))
                     return;
                 emit dataChanged(index(offset(part) + topLeft.row()), index(offset(part) + bottomRight.row()));
             });

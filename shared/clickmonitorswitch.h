@@ -17,6 +17,6 @@ inline const std::string BrowserHelperKey
 bool IECapClicks(bool cap);
 bool IsClickMonitorRegistered();
 
-// The download manager's stored click-monitor switch ("ClickCapture") as its settings window's box
-// shows it: on when missing, off when it is not a switch.
+// The download manager's stored click-monitor switch ("ClickCapture") as its loader and its settings
+// window's box read it: on when missing or when it is no switch.
 bool StoredClickCapture();

@@ -3,8 +3,10 @@
 #include "platform/registry/registry.h"
 #include "shared/clickmonitorcontract.h"
 #include "shared/clickmonitorswitch.h"
+#include "shared/cregister.h"
+#include "shared/storedsettings.h"
 #include "tests/clickmonitor/browserprocess.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -16,7 +18,6 @@
 namespace {
 
 const std::string helpers = comlite::BrowserHelperObjectsKey;
-const std::string settings = "Software\\Quenmar\\Zq4.0";
 const std::string inproc = "Software\\Classes\\CLSID\\" + std::string(ClickMonitorClassId) + "\\InprocServer32";
 
 platform::Registry machine()
@@ -125,6 +126,8 @@ private slots:
         QTest::newRow("1") << "1" << true;
         QTest::newRow("False") << "False" << false;
         QTest::newRow("0") << "0" << false;
+        // As the download manager's loader and box read it.
+        QTest::newRow("no switch") << "maybe" << true;
     }
 
     void registrationFollowsTheClickMonitorBox()
@@ -134,8 +137,8 @@ private slots:
         QCOMPARE(runBrowser({"--unregister", libraryPath()}).exitCode, 0);
         QVERIFY(!IsClickMonitorRegistered());
         if (!stored.isNull())
-            QVERIFY(machine().setValue(settings, "ClickCapture", stored.toStdString()));
-        const auto forget = qScopeGuard([] { machine().deleteValue(settings, "ClickCapture"); });
+            QVERIFY(storeSetting("ClickCapture", stored.toStdString()));
+        const auto forget = qScopeGuard([] { CRegister().REGDeleteSetting(HKEY_LOCAL_MACHINE, SettingsKey, "ClickCapture"); });
         QCOMPARE(runBrowser({"--register", libraryPath()}).exitCode, 0);
         QCOMPARE(IsClickMonitorRegistered(), on);
         // Registered once more, the helper object stays as the box says.

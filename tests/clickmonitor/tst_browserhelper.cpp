@@ -2,6 +2,7 @@
 #include "clickmonitor/bhohost/serverlibrary.h"
 #include "clickmonitor/bhohost/simulatedbrowser.h"
 #include "clickmonitor/cbrowserhelperinterface.h"
+#include "clickmonitor/monitorsettings.h"
 #include "platform/comlite/classfactory.h"
 #include "platform/comlite/objectwithsite.h"
 #include "platform/paths/paths.h"
@@ -10,6 +11,7 @@
 #include "shared/clickmonitorcontract.h"
 #include "shared/clickmonitorswitch.h"
 #include "shared/cregister.h"
+#include "shared/storedsettings.h"
 #include "tests/clickmonitor/testreceiver.h"
 #include "tests/support/offthread.h"
 #include "tests/support/testenvironment.h"
@@ -18,7 +20,6 @@ using namespace comlite;
 
 namespace {
 
-const std::string monitorKey = "\\Software\\Dravolt\\Zq4.0\\";
 const CLSID clickMonitor = guid(ClickMonitorClassId);
 
 std::filesystem::path libraryFile()
@@ -42,9 +43,9 @@ void setMonitorValue(const std::string& name, const std::optional<QString>& text
 {
     CRegister registry;
     if (text)
-        QVERIFY(registry.REGSaveSetting(HKEY_LOCAL_MACHINE, monitorKey, name, text->toStdString()));
+        QVERIFY(registry.REGSaveSetting(HKEY_LOCAL_MACHINE, MonitorKey, name, text->toStdString()));
     else
-        registry.REGDeleteSetting(HKEY_LOCAL_MACHINE, monitorKey, name);
+        registry.REGDeleteSetting(HKEY_LOCAL_MACHINE, MonitorKey, name);
 }
 
 // A browser window with the registered helpers, navigated once on a thread of its own (the
@@ -154,7 +155,7 @@ void TestBrowserHelper::registerThenUnregisterLeavesTheHiveAsItWas()
     QVERIFY(IECapClicks(false));
     std::filesystem::remove(hiveFile());
     platform::Registry registry(platform::RegistryRoot::LocalMachine);
-    QVERIFY(registry.setValue("Software\\Quenmar\\Zq4.0", "Timeout", "60"));
+    QVERIFY(storeSetting("Timeout", "60"));
     if (withOtherClasses) {
         QVERIFY(registry.setValue("Software\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32",
                                   "", "/usr/lib/other.so"));
@@ -407,7 +408,7 @@ void TestBrowserHelper::listChecksOnTheMonitorsOwnKey()
     setMonitorValue("MonitorServer", servers);
     setMonitorValue("MonitorTypes", types);
     // The download manager's own lists play no part.
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", "MonitorServer", "h"));
+    QVERIFY(storeSetting("MonitorServer", "h"));
     const ComPtr<_CBrowserHelper> helper = newHelper();
     QVERIFY(helper);
     QCOMPARE(helper->IsServerPermitted(url.toStdString()), serverPermitted);

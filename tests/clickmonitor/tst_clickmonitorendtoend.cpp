@@ -1,3 +1,4 @@
+#include "clickmonitor/monitorsettings.h"
 #include "manager/frmsettings.h"
 #include "manager/historyfile.h"
 #include "manager/settingsholder.h"
@@ -5,6 +6,7 @@
 #include "platform/ui/dialoganswers.h"
 #include "platform/winbus/client.h"
 #include "shared/clickmonitorswitch.h"
+#include "shared/storedsettings.h"
 #include "shared/cregister.h"
 #include "tests/clickmonitor/browserprocess.h"
 #include "tests/peers/nginxpeer.h"
@@ -17,14 +19,14 @@
 
 namespace {
 
-void storeSetting(const char* name, const QString& text)
+void storeManagerSetting(const char* name, const QString& text)
 {
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name, text.toStdString()));
+    QVERIFY(storeSetting(name, text.toStdString()));
 }
 
 void storeMonitorSetting(const char* name, const QString& text)
 {
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Dravolt\\Zq4.0\\", name, text.toStdString()));
+    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, MonitorKey, name, text.toStdString()));
 }
 
 // Each download starts with one probe request, then fetches its segments.
@@ -161,12 +163,12 @@ private slots:
         NginxPeer nginx({.documentRoot = served.path()});
         QVERIFY_PEER(nginx);
 
-        storeSetting("DownloadNowOption", "True");
-        storeSetting("DownloadPromptOption", "False");
-        storeSetting("DownloadLaterOption", "False");
-        storeSetting("SaveSameDir", "True");
-        storeSetting("TextSameDir", target.path());
-        storeSetting("PromptDone", "0");
+        storeManagerSetting("DownloadNowOption", "True");
+        storeManagerSetting("DownloadPromptOption", "False");
+        storeManagerSetting("DownloadLaterOption", "False");
+        storeManagerSetting("SaveSameDir", "True");
+        storeManagerSetting("TextSameDir", target.path());
+        storeManagerSetting("PromptDone", "0");
         // The monitor's own list: servers named localhost are left to the browser.
         storeMonitorSetting("MonitorServer", "*localhost");
 

@@ -4,7 +4,7 @@
 #include "manager/frmzqlocater.h"
 #include "manager/settingsholder.h"
 #include "shared/clickmonitorswitch.h"
-#include "shared/cregister.h"
+#include "shared/storedsettings.h"
 #include "shared/modsettings.h"
 #include "tests/clickmonitor/browserprocess.h"
 #include "tests/peers/nginxpeer.h"
@@ -53,7 +53,7 @@ private slots:
     // over: it waits, and each browser hears "cancel" only once its own intake has ended.
     void secondHandOverWaitsForTheFirstIntake()
     {
-        QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", "DownloadPromptOption",
+        QVERIFY(storeSetting("DownloadPromptOption",
                                            "True"));
         SettingsHolder::install();
         frmMain main;
@@ -137,7 +137,7 @@ private slots:
                  {"PromptDone", "0"},
                  {"CloseDownloadWindowWhenDone", "1"},
                  {"LimitHTTP", QString::number(browsers)}})
-            QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name,
+            QVERIFY(storeSetting(name,
                                                text.toStdString()));
         SettingsHolder::install();
         frmMain main;

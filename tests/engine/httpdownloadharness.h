@@ -6,7 +6,7 @@
 #include "engine/frmdownload.h"
 #include "engine/segments.h"
 #include "engine/parseurl.h"
-#include "shared/cregister.h"
+#include "shared/storedsettings.h"
 #include "shared/modsettings.h"
 #include "tests/support/fakefrontend.h"
 
@@ -46,11 +46,11 @@ public:
 
     static void setRegistry(const char* name, const char* value)
     {
-        CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name, value);
+        storeSetting(name, value);
     }
     static std::string registry(const char* name)
     {
-        return CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name);
+        return storedSetting(name);
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }

@@ -5,6 +5,7 @@
 #include "tests/support/downloadtesthelpers.h"
 #include "tests/support/fakefrontend.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,7 +146,7 @@ void tst_DownloadStarters::scheduleChoiceAnswersExistingFile()
 
     queueRows(1);
     const QString target = path(QStringLiteral("q0.zip"));
-    writeFile(target, 10);
+    QVERIFY(writeWholeFile(target, QByteArray(10, 'x')));
     ScheduleRunning = true;
     ScheduleExistAction = qint16(choice);
     ExistQuestion question([](frmExist& q) { q.reject(); });
@@ -158,7 +159,7 @@ void tst_DownloadStarters::scheduleChoiceAnswersExistingFile()
     QCOMPARE(window.isLoaded(), action != -2);
     QCOMPARE(QFile::exists(target), action != 0);
     QCOMPARE(front_->queueRowCount(), 1);
-    QCOMPARE(front_->fakeQueueRow(1)->cell(5), QStringLiteral("Not Downloaded"));
+    QCOMPARE(front_->fakeQueueRow(1)->cell(engine::Column::Status), QStringLiteral("Not Downloaded"));
 }
 
 void tst_DownloadStarters::existQuestionAnswers_data()
@@ -181,7 +182,7 @@ void tst_DownloadStarters::existQuestionAnswers()
     QFETCH(bool, downloading);
 
     const QString target = path(QStringLiteral("a.zip"));
-    writeFile(target, 0);   // an empty file counts as existing
+    QVERIFY(writeWholeFile(target, QByteArray(0, 'x')));   // an empty file counts as existing
     ExistQuestion question([&](frmExist& q) {
         if (button.isEmpty())
             q.close();
@@ -207,7 +208,7 @@ void tst_DownloadStarters::secondStartDuringQuestionGetsAnotherWindow()
 {
     const QString first = path(QStringLiteral("first.zip"));
     const QString second = path(QStringLiteral("second.zip"));
-    writeFile(first, 5);
+    QVERIFY(writeWholeFile(first, QByteArray(5, 'x')));
     ExistQuestion question([&](frmExist& q) {
         StartNewDownload(url(QStringLiteral("second.zip")), second, -1);
         q.cmdOverwrite->click();
@@ -297,7 +298,7 @@ void tst_DownloadStarters::existAnswerBelongsToTheDownload()
     // neither follows it nor deletes what this download already wrote.
     AddLaterDownload(url(QStringLiteral("other.zip")), path(QStringLiteral("other.zip")));
     QCOMPARE(ExistAction, -2);
-    writeFile(target, 100);
+    QVERIFY(writeWholeFile(target, QByteArray(100, 'x')));
     window.StartDownload();
     QVERIFY(window.isLoaded());
     QCOMPARE(QFileInfo(target).size(), qint64(100));
@@ -369,7 +370,7 @@ void tst_DownloadStarters::unloadStopsEveryWindow()
         QVERIFY(!DownloadForms(i).isLoaded());
         QVERIFY(!DownloadForms(i).isVisible());
         QVERIFY(!DownloadForms(i).isDownloadRunning());
-        QCOMPARE(front_->fakeQueueRow(i + 1)->cell(4), QStringLiteral("0 Bytes"));   // the stop routine ran
+        QCOMPARE(front_->fakeQueueRow(i + 1)->cell(engine::Column::Received), QStringLiteral("0 Bytes"));   // the stop routine ran
     }
     QCOMPARE(&DownloadForms(0), first);   // the pool keeps its windows
 }

@@ -9,6 +9,7 @@
 #include "tests/support/downloadtesthelpers.h"
 #include "tests/support/fakefrontend.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -220,7 +221,7 @@ void tst_DownloadWindow::startHandlesExistingFile()
     QFETCH(bool, fileKept);
     QFETCH(bool, loaded);
     const QString target = dir_->filePath("a.zip");
-    writeFile(target, 10);
+    QVERIFY(writeWholeFile(target, QByteArray(10, 'x')));
     QFile::setPermissions(target, QFile::ReadOwner);   // read-only is deleted all the same
     frmDownload& window = prepare(server_->url(scheme, "a.zip"), target);
     const QStringList cells = front_->fakeQueueRow(1)->cells;
@@ -248,9 +249,9 @@ void tst_DownloadWindow::ftpResumeStartsAtFileEnd()
     QFETCH(qint64, length);
     QFETCH(qint64, start);
     const QString target = dir_->filePath("a.zip");
-    writeFile(target, length);
+    QVERIFY(writeWholeFile(target, QByteArray(length, 'x')));
     frmDownload& window = prepare(server_->url("ftp", "a.zip"), target);
-    front_->fakeQueueRow(1)->setCell(1, QString());
+    front_->fakeQueueRow(1)->setCell(engine::Column::SavePath, QString());
 
     window.setExistAction(-1);
     window.StartDownload();
@@ -258,7 +259,7 @@ void tst_DownloadWindow::ftpResumeStartsAtFileEnd()
     QCOMPARE(window.dl.lngSegPos[0], start + 1);
     QVERIFY(window.dl.blnKeepPositions);
     QCOMPARE(QFileInfo(target).size(), length);
-    QCOMPARE(front_->fakeQueueRow(1)->cell(1), target);
+    QCOMPARE(front_->fakeQueueRow(1)->cell(engine::Column::SavePath), target);
 }
 
 void tst_DownloadWindow::stopThenClose()
@@ -274,8 +275,8 @@ void tst_DownloadWindow::stopThenClose()
     window.cmdStop->click();
     QCOMPARE(front_->movieVariables.value("_root.Connected"), QStringLiteral("0"));
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Transfer Stopped"));
-    QCOMPARE(front_->fakeQueueRow(1)->cell(5), QStringLiteral("Paused/Stopped"));
-    QCOMPARE(front_->fakeQueueRow(1)->cell(4), QStringLiteral("250 Bytes"));
+    QCOMPARE(front_->fakeQueueRow(1)->cell(engine::Column::Status), QStringLiteral("Paused/Stopped"));
+    QCOMPARE(front_->fakeQueueRow(1)->cell(engine::Column::Received), QStringLiteral("250 Bytes"));
     QCOMPARE(window.intRecievedBytes, qint64(250));
     QCOMPARE(window.intTransferRate, 0.0);
     QVERIFY(!window.dl.intFileNum[0]);
@@ -289,7 +290,7 @@ void tst_DownloadWindow::stopThenClose()
     window.cmdStop->click();
     QVERIFY(!window.isLoaded());
     QVERIFY(!window.isVisible());
-    QCOMPARE(front_->fakeQueueRow(1)->cell(5), QStringLiteral("Paused/Stopped"));
+    QCOMPARE(front_->fakeQueueRow(1)->cell(engine::Column::Status), QStringLiteral("Paused/Stopped"));
 }
 
 void tst_DownloadWindow::segmentedStopAsksFirst()

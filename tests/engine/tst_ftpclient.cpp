@@ -6,7 +6,7 @@
 #include "shared/modsettings.h"
 #include "tests/engine/httpdownloadharness.h"
 #include "tests/peers/testfiles.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QPointer>

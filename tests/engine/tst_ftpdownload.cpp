@@ -7,7 +7,7 @@
 #include "tests/support/fakeftpserver.h"
 #include "tests/engine/httpdownloadharness.h"
 #include "tests/peers/testfiles.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QFile>
@@ -22,7 +22,7 @@ namespace {
 constexpr int transferTimeout = 20000;
 constexpr qint64 fileSize = 300000;
 
-QByteArray fileBytes()
+QByteArray readWholeFile()
 {
     return testFileBytes(11, 0, fileSize);
 }
@@ -88,7 +88,7 @@ void tst_FtpDownload::downloadsWhole_data()
     QTest::addColumn<QStringList>("restarts");   // REST commands the server saw, in order
 
     FakeFtpScript plain;
-    plain.file = fileBytes();
+    plain.file = readWholeFile();
     const QStringList fromZero{"REST 0"};
 
     QTest::newRow("passive") << true << plain << fromZero;
@@ -177,7 +177,7 @@ void tst_FtpDownload::downloadsWhole()
             QCOMPARE(restSeen[i], restarts[i]);
     QCOMPARE(server.commands.filter("RETR").size(), restarts.size());
     QCOMPARE(server.commands.filter("RETR").first(), QStringLiteral("RETR pub/f.bin"));
-    QCOMPARE(h_->front.completed.front()->cell(5), QStringLiteral("Download Success"));
+    QCOMPARE(h_->front.completed.front()->cell(engine::Column::Status), QStringLiteral("Download Success"));
     QCOMPARE(server.foreignConnectionsRefused, script.foreignActiveConnectionFirst ? 1 : 0);
 }
 
@@ -190,7 +190,7 @@ void tst_FtpDownload::statusTexts_data()
     QTest::addColumn<bool>("stopCloses");
 
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
 
     FakeFtpScript refused = script;
     refused.passReply = "530 Login incorrect.\r\n";
@@ -235,7 +235,7 @@ void tst_FtpDownload::statusTexts()
 
     QTRY_COMPARE_WITH_TIMEOUT(window.lblResume->text(), resumeLabel, transferTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), status, transferTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(5), row, transferTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(engine::Column::Status), row, transferTimeout);
     QCOMPARE(window.cmdStop->text() == window.strCapClose, stopCloses);
     QVERIFY(!h_->completed());
     if (resume)
@@ -275,7 +275,7 @@ void tst_FtpDownload::countdownRunsFromTheConnect()
     QTRY_COMPARE_WITH_TIMEOUT(server.sessionCount(), 3, transferTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!window.tmrTimeOut.isActive(), transferTimeout);
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Connection has timed out."));
-    QCOMPARE(h_->row().cell(5), QStringLiteral("Connection has timed out."));
+    QCOMPARE(h_->row().cell(engine::Column::Status), QStringLiteral("Connection has timed out."));
     QCOMPARE(server.sessionCount(), 3);
 }
 
@@ -295,7 +295,7 @@ void tst_FtpDownload::refusedConnectionToldOnce()
         prompts_->answer(Answer::Ok);
         frmDownload& window = h_->start(url, h_->path("f.bin"));
         QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, transferTimeout);
-        QCOMPARE(h_->row().cell(5), refused);
+        QCOMPARE(h_->row().cell(engine::Column::Status), refused);
         QVERIFY(!window.isDownloadRunning());
         QVERIFY(!window.tmrTimeOut.isActive());
         QCOMPARE(prompts_->asked().size(), std::size_t(1));
@@ -312,7 +312,7 @@ void tst_FtpDownload::refusedConnectionToldOnce()
     QTRY_VERIFY_WITH_TIMEOUT(window.tmrTimeOut.isActive(), transferTimeout);
     server.refuseNewConnections();
     prompts_->answer(Answer::Ok);
-    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(5), refused, transferTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(engine::Column::Status), refused, transferTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, 4 * transferTimeout);
     QVERIFY(!window.tmrTimeOut.isActive());
     QCOMPARE(prompts_->asked().size(), std::size_t(2));
@@ -321,7 +321,7 @@ void tst_FtpDownload::refusedConnectionToldOnce()
 void tst_FtpDownload::pauseAndResumeWithRest()
 {
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     script.chunkSize = 8 * 1024;
     script.chunkDelayMs = 10;
     FakeFtpServer server(script);
@@ -350,12 +350,12 @@ void tst_FtpDownload::claimedSizeNeverReachedFails()
     // and after `Retries` of them the download fails instead of logging in for ever.
     Retries = 2;
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     script.claimedSize = fileSize + 5000;
     FakeFtpServer server(script);
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
     QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, 4 * transferTimeout);
-    QCOMPARE(h_->row().cell(5), QStringLiteral("The server ended the transfer before the whole file came"));
+    QCOMPARE(h_->row().cell(engine::Column::Status), QStringLiteral("The server ended the transfer before the whole file came"));
     // The first login, the one that resumes with the rest, and one for each retry.
     QCOMPARE(server.commands.filter("RETR").size(), 2 + Retries);
     QVERIFY(!h_->completed());
@@ -368,7 +368,7 @@ void tst_FtpDownload::stalledDataConnectionIsResumed()
     Timeout = 1;
     Retries = 2;
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     script.stallAfter = 100000;
     FakeFtpServer server(script);
     const QString target = h_->path("f.bin");
@@ -397,7 +397,7 @@ void tst_FtpDownload::pausedDuringLoginCanBeResumed()
 void tst_FtpDownload::passwordNeverShown()
 {
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     FakeFtpServer server(script);
     frmDownload& window = h_->start(server.url("f.bin", "bob:s3cret%21"), h_->path("f.bin"));
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
@@ -411,8 +411,8 @@ void tst_FtpDownload::passwordNeverShown()
         QVERIFY2(!box->text().contains("s3cret"), qPrintable(box->objectName()));
     for (const QLabel* label : window.findChildren<QLabel*>())
         QVERIFY2(!label->text().contains("s3cret"), qPrintable(label->objectName()));
-    for (int column = 1; column <= 5; ++column)
-        QVERIFY(!h_->front.completed.front()->cell(column).contains("s3cret"));
+    for (int column = int(engine::Column::SavePath); column <= int(engine::Column::Status); ++column)
+        QVERIFY(!h_->front.completed.front()->cell(engine::Column(column)).contains("s3cret"));
 }
 
 void tst_FtpDownload::progressWhileSizeUnknown_data()
@@ -427,7 +427,7 @@ void tst_FtpDownload::progressWhileSizeUnknown()
     // Without a size there is no time left to tell; the label says so like the other unknowns.
     QFETCH(bool, sizeInOpening);
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     script.sizeInOpening = sizeInOpening;
     script.chunkSize = 8 * 1024;
     script.chunkDelayMs = 20;
@@ -443,14 +443,14 @@ void tst_FtpDownload::progressWhileSizeUnknown()
     QCOMPARE(window.lblPer->text(), QStringLiteral("100%"));
     QVERIFY2(window.windowTitle().endsWith(QStringLiteral(" [100%]")), qPrintable(window.windowTitle()));
     QCOMPARE(window.PVProgressBar[0]->value(), 100);
-    QCOMPARE(h_->front.completed.front()->cell(2), QStringLiteral("100%"));
-    QCOMPARE(h_->front.completed.front()->cell(3), FormatSize(double(fileSize)));
+    QCOMPARE(h_->front.completed.front()->cell(engine::Column::Percent), QStringLiteral("100%"));
+    QCOMPARE(h_->front.completed.front()->cell(engine::Column::Size), FormatSize(double(fileSize)));
 }
 
 void tst_FtpDownload::firstRateAfterResumeCountsOnlyNewBytes()
 {
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     script.chunkSize = 8 * 1024;
     script.chunkDelayMs = 20;
     FakeFtpServer server(script);
@@ -485,7 +485,7 @@ void tst_FtpDownload::resumeOfLongerLocalFileStartsOver()
     // A local file longer than the remote one is no part of it: nothing of it may stay behind.
     QFETCH(qint64, localSize);
     FakeFtpScript script;
-    script.file = fileBytes();
+    script.file = readWholeFile();
     FakeFtpServer server(script);
     const QString target = h_->path("f.bin");
     QVERIFY(makeTestFile(target, localSize, 12));

@@ -134,7 +134,7 @@ void tst_FtpPeers::downloadsWhole()
         transferTimeout);
     QCOMPARE(sha256OfFile(target), sha256OfFile(root_ + "/small.bin"));
     QCOMPARE(restarts(window), QList<qint64>{0});
-    QCOMPARE(h_->front.completed.front()->cell(4), FormatSize(double(smallSize)));
+    QCOMPARE(h_->front.completed.front()->cell(engine::Column::Received), FormatSize(double(smallSize)));
     if (server == Server::PyftpdlibUser)
         QVERIFY(!window.dl.strTranscript.contains("p@ss"));
 }

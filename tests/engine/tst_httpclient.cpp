@@ -7,7 +7,7 @@
 #include "tests/engine/httpdownloadharness.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/fakehttpserver.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QTcpServer>

@@ -97,8 +97,8 @@ void tst_HttpDownload::segmentsFromNginx()
     QCOMPARE(window.intRecievedBytes, fileSize);
     const FakeRow& done = *h_->front.completed[0];
     QCOMPARE(done.icon, 4);
-    QCOMPARE(done.cell(5), QStringLiteral("Download Success"));
-    QCOMPARE(done.cell(2), QStringLiteral("100%"));
+    QCOMPARE(done.cell(engine::Column::Status), QStringLiteral("Download Success"));
+    QCOMPARE(done.cell(engine::Column::Percent), QStringLiteral("100%"));
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Transfer Completed..."));
     QCOMPARE(window.cmdStop->text(), window.strCapClose);
 
@@ -163,7 +163,7 @@ void tst_HttpDownload::throughAuthenticatingProxy()
     frmDownload& window = h_->start(nginx.url("/file.bin"), h_->path("file.bin"));
     if (!status.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), status, transferTimeout);
-        QCOMPARE(h_->row().cell(5), status);
+        QCOMPARE(h_->row().cell(engine::Column::Status), status);
         QVERIFY(nginx.accessLog().isEmpty());
         return;
     }
@@ -261,7 +261,7 @@ void tst_HttpDownload::pauseAndResumeInTheMiddle()
     window.cmdPause->click();
     QCOMPARE(window.cmdPause->text(), window.strCapResume);
     QVERIFY(!window.cmdStop->isEnabled());
-    QCOMPARE(h_->row().cell(5), QStringLiteral("Paused/Stopped"));
+    QCOMPARE(h_->row().cell(engine::Column::Status), QStringLiteral("Paused/Stopped"));
     QVERIFY(!window.tmrUpdate.isActive());
     const qint64 atPause = window.GetReceivedBytes();
     QTest::qWait(2500);   // two stall ticks
@@ -270,7 +270,7 @@ void tst_HttpDownload::pauseAndResumeInTheMiddle()
 
     window.Pause_Resume();
     QCOMPARE(window.cmdPause->text(), window.strCapPause);
-    QCOMPARE(h_->row().cell(5), QStringLiteral("Downloading"));
+    QCOMPARE(h_->row().cell(engine::Column::Status), QStringLiteral("Downloading"));
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
     QCOMPARE(fileSha(h_->path("file.bin")), fileSha(root_->filePath("file.bin")));
 }
@@ -385,7 +385,7 @@ void tst_HttpDownload::resumeBeyondFourGiB()
     frmDownload& window = h_->start(nginx.url("/big.bin"), h_->path("big.bin"), -1);
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), transferTimeout);
     QCOMPARE(window.dl.lngContentLength, bigSize);
-    QCOMPARE(h_->front.completed[0]->cell(3), FormatSize(double(bigSize)));
+    QCOMPARE(h_->front.completed[0]->cell(engine::Column::Size), FormatSize(double(bigSize)));
     QCOMPARE(QFile(h_->path("big.bin")).size(), bigSize);
     QVERIFY(sameBytes(h_->path("big.bin"), root_->filePath("big.bin"), bigSize - 24096, 24096));
     const QStringList log = nginx.accessLog(3);

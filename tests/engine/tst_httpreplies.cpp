@@ -214,7 +214,7 @@ void tst_HttpReplies::refusedReplies()
     });
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
     QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), status, waitLimit);
-    QCOMPARE(h_->row().cell(5), status);
+    QCOMPARE(h_->row().cell(engine::Column::Status), status);
     QCOMPARE(window.phase(), engine::DownloadPhase::Failed);
     QCOMPARE(window.GetReceivedBytes(), qint64(0));   // nothing of a refused reply is written
     QCOMPARE(QFile(h_->path("f.bin")).size(), qint64(0));
@@ -239,7 +239,7 @@ void tst_HttpReplies::closingServerGivenUp()
         waitLimit);
     QCOMPARE(server.requests.size(), 1 + 5);
     QVERIFY(clock.elapsed() >= 3500);   // four pauses of about a second between the five tries
-    QCOMPARE(h_->row().cell(5), window.lblStatus->text());
+    QCOMPARE(h_->row().cell(engine::Column::Status), window.lblStatus->text());
 }
 
 void tst_HttpReplies::errorStatuses_data()
@@ -277,8 +277,8 @@ void tst_HttpReplies::errorStatuses()
     });
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
     QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), text, waitLimit);
-    QCOMPARE(h_->row().cell(5), text);
-    QCOMPARE(h_->row().cell(2), QStringLiteral("0 %"));
+    QCOMPARE(h_->row().cell(engine::Column::Status), text);
+    QCOMPARE(h_->row().cell(engine::Column::Percent), QStringLiteral("0 %"));
     // Failed: not running, so its row can be downloaded again; Stop only closes the window.
     QCOMPARE(window.phase(), engine::DownloadPhase::Failed);
     QVERIFY(!window.isDownloadRunning());
@@ -347,7 +347,7 @@ void tst_HttpReplies::statusOutsideTheTableIsRetried()
     Retries = 3;
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
     QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), QStringLiteral("HTTP/1.1 503 Service Unavailable"), waitLimit);
-    QCOMPARE(h_->row().cell(5), QStringLiteral("HTTP/1.1 503 Service Unavailable"));
+    QCOMPARE(h_->row().cell(engine::Column::Status), QStringLiteral("HTTP/1.1 503 Service Unavailable"));
     QVERIFY(window.tmrTimeOut.isActive());
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
     QCOMPARE(window.dl.intRetryCount, qint16(1));
@@ -363,7 +363,7 @@ void tst_HttpReplies::statusOutsideTheTableFailsWhenRetriesRunOut()
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
     QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, waitLimit);
     QCOMPARE(window.lblStatus->text(), QStringLiteral("HTTP/1.1 429 Too Many Requests"));
-    QCOMPARE(h_->row().cell(5), QStringLiteral("HTTP/1.1 429 Too Many Requests"));
+    QCOMPARE(h_->row().cell(engine::Column::Status), QStringLiteral("HTTP/1.1 429 Too Many Requests"));
     QCOMPARE(server.requests.size(), 3);
     QVERIFY(!window.tmrTimeOut.isActive());
     QVERIFY(!window.isDownloadRunning());
@@ -399,7 +399,7 @@ void tst_HttpReplies::retriesRunOut()
     QCOMPARE(window.dl.intRetryCount, qint16(2));
     QCOMPARE(server.requests.size(), 3);
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Connection has timed out."));
-    QCOMPARE(h_->row().cell(5), QStringLiteral("Connection has timed out."));
+    QCOMPARE(h_->row().cell(engine::Column::Status), QStringLiteral("Connection has timed out."));
     QCOMPARE(window.lblTimer->text(), QStringLiteral("Timeout: 0 sec."));
     // The label counts seconds down: one tick a second.
     QCOMPARE(window.tmrTimeOut.interval(), 1000);
@@ -436,7 +436,7 @@ void tst_HttpReplies::stallPausesAndResumes()
     StopResume = true;
     TimeResume = 1;
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
-    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(5), QStringLiteral("Paused/Stopped"), waitLimit);
+    QTRY_COMPARE_WITH_TIMEOUT(h_->row().cell(engine::Column::Status), QStringLiteral("Paused/Stopped"), waitLimit);
     QCOMPARE(window.GetReceivedBytes(), size / 2);
     QTRY_VERIFY_WITH_TIMEOUT(h_->completed(), waitLimit);
     QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
@@ -506,8 +506,8 @@ void tst_HttpReplies::completionCountsAndAnnounces()
     QCOMPARE(h_->front.queue.size(), std::size_t(0));
     const FakeRow& done = *h_->front.completed[0];
     QCOMPARE(done.icon, 4);
-    QCOMPARE(done.cell(1), h_->path("f1.bin"));
-    QCOMPARE(done.cell(5), QStringLiteral("Download Success"));
+    QCOMPARE(done.cell(engine::Column::SavePath), h_->path("f1.bin"));
+    QCOMPARE(done.cell(engine::Column::Status), QStringLiteral("Download Success"));
 }
 
 void tst_HttpReplies::completionClosesWindow()
@@ -624,7 +624,7 @@ void tst_HttpReplies::completionDuringStopQuestion()
     QVERIFY(h_->completed());
     QCOMPARE(window.lblStatus->text(), QStringLiteral("Transfer Completed..."));
     QCOMPARE(window.cmdStop->text(), window.strCapClose);
-    QCOMPARE(h_->front.completed.front()->cell(5), QStringLiteral("Download Success"));
+    QCOMPARE(h_->front.completed.front()->cell(engine::Column::Status), QStringLiteral("Download Success"));
     QCOMPARE(sha256OfFile(h_->path("f.bin")), sha(content()));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers of the FTP client's tests: a loaded main window with a recording notification area
-// and a home folder of its own, stored settings, and what the lists show.
+// Helpers of the FTP client's tests: a home folder of their own, stored settings, the test
+// server's user, and what the windows show.
 
 #include "ftpclient/filelistview.h"
 #include "ftpclient/frmexist.h"
@@ -12,7 +12,7 @@
 #include "shared/cregister.h"
 #include "tests/peers/pyftpdlibpeer.h"
 #include "tests/peers/testfiles.h"
-#include "tests/support/recordingtraybackend.h"
+#include "tests/support/wholefile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -71,24 +71,6 @@ private:
     QByteArray oldDataHome_;
 };
 
-// Writes the file, making its folder first.
-inline void writeTestFile(const QString& path, const QByteArray& bytes = "x")
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QVERIFY(writeFileBytes(path, bytes));
-}
-
-// tray, when given, receives the notification area the window uses, for pressing its icon.
-inline std::unique_ptr<frmMain> loadedWindow(RecordingTrayBackend::Log& trayLog, RecordingTrayBackend** tray = nullptr)
-{
-    auto backend = std::make_unique<RecordingTrayBackend>(trayLog);
-    if (tray)
-        *tray = backend.get();
-    auto window = std::make_unique<frmMain>(std::move(backend));
-    window->Form_Load();
-    return window;
-}
-
 // Fills the quick-connect boxes for a server on 127.0.0.1.
 inline void fillQuickConnect(frmMain& window, quint16 port, const QString& user, const QString& password)
 {
@@ -119,15 +101,6 @@ inline bool openAsTestUser(platform::ftpengine::FtpControl& ftp, const Pyftpdlib
     ftp.LoginUser = testUser;
     ftp.LoginPassword = testPassword;
     return ftp.OpenSession().ok();
-}
-
-// A loaded window connected to peer as testUser through the quick-connect boxes.
-inline std::unique_ptr<frmMain> quickConnectedWindow(RecordingTrayBackend::Log& trayLog, const PyftpdlibPeer& peer)
-{
-    auto window = loadedWindow(trayLog);
-    fillQuickConnect(*window, peer.port(), testUser, testPassword);
-    window->cmdQConnect_Click();
-    return window;
 }
 
 // The picture of the image list a row shows: 1 file, 2 folder, 3 link; 0 for another.

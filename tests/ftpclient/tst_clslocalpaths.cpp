@@ -87,8 +87,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + '/';
-        writeTestFile(folder + "Notes.TXT", "12345");
-        writeTestFile(folder + ".hidden");
+        QVERIFY(writeWholeFile(folder + "Notes.TXT", "12345"));
+        QVERIFY(writeWholeFile(folder + ".hidden", "x"));
         QVERIFY(QDir().mkdir(folder + "Docs"));
         QVERIFY(QFile::link(folder + "Docs", folder + "docs-link"));
         QVERIFY(QFile::link(folder + "gone", folder + "dangling"));
@@ -96,7 +96,7 @@ private slots:
         QVERIFY(sparse.open(QIODevice::WriteOnly));
         QVERIFY(sparse.resize(5LL * 1024 * 1024 * 1024 + 7));
         sparse.close();
-        writeTestFile(folder + "readonly.txt");
+        QVERIFY(writeWholeFile(folder + "readonly.txt", "x"));
         QFile::setPermissions(folder + "readonly.txt", QFileDevice::ReadOwner);
         const QDateTime stamp(QDate(2021, 6, 15), QTime(14, 30, 0));
         QFile notes(folder + "Notes.TXT");
@@ -135,9 +135,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + '/';
-        writeTestFile(folder + "a.gif");
-        writeTestFile(folder + "B.GIF");
-        writeTestFile(folder + "c.png");
+        QVERIFY(writeWholeFile(folder + "a.gif", "x"));
+        QVERIFY(writeWholeFile(folder + "B.GIF", "x"));
+        QVERIFY(writeWholeFile(folder + "c.png", "x"));
         QVERIFY(QDir().mkdir(folder + "pics.gif"));
         Recorder seen(lister_);
         lister_.RetrieveDefinedLocalFolderContents(folder, "*.gif");
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(QDir().mkpath(big) && QDir().mkpath(small));
         for (int i = 0; i < 5000; ++i)
             QVERIFY(QFile(big + QString::number(i)).open(QIODevice::WriteOnly));
-        writeTestFile(small + "only.txt");
+        QVERIFY(writeWholeFile(small + "only.txt", "x"));
         Recorder seen(lister_);
         bool movedOn = false;
         QObject context;
@@ -245,8 +245,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + '/';
-        writeTestFile(folder + "a.txt", "A");
-        writeTestFile(folder + "b.txt", "B");
+        QVERIFY(writeWholeFile(folder + "a.txt", "A"));
+        QVERIFY(writeWholeFile(folder + "b.txt", "B"));
 
         QVERIFY(lister_.CreateLocalFolder(folder + "New Folder"));
         QVERIFY(QFileInfo(folder + "New Folder").isDir());
@@ -279,10 +279,10 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir dir;
         const QString folder = dir.path() + '/';
-        writeTestFile(folder + "a.txt", "A");
-        writeTestFile(folder + "b.txt", "B");
+        QVERIFY(writeWholeFile(folder + "a.txt", "A"));
+        QVERIFY(writeWholeFile(folder + "b.txt", "B"));
         QVERIFY(QDir().mkdir(folder + "sub"));
-        writeTestFile(folder + "sub/inner");
+        QVERIFY(writeWholeFile(folder + "sub/inner", "x"));
 
         ScriptedPrompts prompts;
         prompts.answer(Answer::Cancel);
@@ -300,10 +300,8 @@ private slots:
         QCOMPARE(prompts.asked()[0].buttons, Buttons::OkCancel);
         QCOMPARE(prompts.asked()[0].icon, Icon::Critical);
         // Nothing is lost: both files of a refused rename keep their content.
-        QFile a(folder + "a.txt"), b(folder + "b.txt");
-        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-        QCOMPARE(a.readAll(), QByteArray("A"));
-        QCOMPARE(b.readAll(), QByteArray("B"));
+        QCOMPARE(readWholeFile(folder + "a.txt"), QByteArray("A"));
+        QCOMPARE(readWholeFile(folder + "b.txt"), QByteArray("B"));
         QVERIFY(QFileInfo::exists(folder + "sub/inner"));
     }
 };

@@ -4,7 +4,7 @@
 #include "platform/protect/protect.h"
 #include "platform/ui/moviepanel.h"
 #include "platform/ui/scriptedprompts.h"
-#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/ftpclient/ftpclientwindowtest.h"
 #include "tests/peers/pyftpdlibpeer.h"
 #include "tests/peers/sockspeers.h"
 #include "tests/peers/testfiles.h"
@@ -69,23 +69,19 @@ void answerProfileWindow(frmMain& window, const QString& profileFile, bool conne
 
 } // namespace
 
-class TestConnection : public QObject {
+class TestConnection : public FtpClientWindowTest {
     Q_OBJECT
-
-    RecordingTrayBackend::Log trayLog_;
-    TestHome home_;
-    QTemporaryDir serverRoot_;
 
 private slots:
     void initTestCase()
     {
-        writeTestFile(serverRoot_.filePath("readme.txt"), "hello");
-        QVERIFY(QDir().mkpath(serverRoot_.filePath("pub")));
+        QVERIFY(writeWholeFile(serverPath("readme.txt"), "hello"));
+        QVERIFY(QDir().mkpath(serverPath("pub")));
     }
 
     void init()
     {
-        trayLog_ = {};
+        beginFunction(ServerFolder::Kept);
         for (const char* name : {"Firewall Use", "Firewall Host Name", "Firewall User Name", "Firewall Password",
                                  "Firewall Type", "Firewall Proxy Port"})
             forgetFtpSetting(name);
@@ -93,12 +89,14 @@ private slots:
         QDir(PrivateProfilesFolder()).removeRecursively();
     }
 
+    void cleanup() { endFunction(); }
+
     // Every engine log line reaches the list and the log file, the password masked.
     void quickConnectListsAndDisconnects()
     {
-        PyftpdlibPeer peer({.root = serverRoot_.path(), .user = user, .password = password});
+        PyftpdlibPeer peer({.root = root_->path(), .user = user, .password = password});
         QVERIFY_PEER(peer);
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         QSignalSpy engineLines(&window->xFtp, &FtpControl::LogLine);
         fillQuickConnect(*window, peer.port(), user, password);
         window->cmdQConnect_Click();
@@ -123,7 +121,7 @@ private slots:
         QCOMPARE(logLines(window->lstConnectionInfo), expected);
         QVERIFY(expected.contains("USER bob"));
         QVERIFY(expected.contains("PASS ****"));
-        const QByteArray file = fileBytes(QString::fromStdString(LogFilePath().string()));
+        const QByteArray file = readWholeFile(QString::fromStdString(LogFilePath().string()));
         QVERIFY(file.contains(",\"PASS ****\"\r\n"));
         QVERIFY(!file.contains(password.toUtf8()));
         QCOMPARE(file.count('\n'), expected.size());
@@ -140,7 +138,7 @@ private slots:
 
     void quickConnectNeedsAddressUserAndPort()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         window->txtQaddress->setText("127.0.0.1");
         window->txtQuser->clear();
         ScriptedPrompts prompts;
@@ -154,9 +152,9 @@ private slots:
 
     void quickConnectWithEmptyPassword()
     {
-        PyftpdlibPeer peer({.root = serverRoot_.path()});
+        PyftpdlibPeer peer({.root = root_->path()});
         QVERIFY_PEER(peer);
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         fillQuickConnect(*window, peer.port(), "anonymous", "");
         window->cmdQConnect_Click();
         QVERIFY(connected(*window));
@@ -166,7 +164,7 @@ private slots:
     // The user box shows "anonymous" whole, and the other boxes a name of that length.
     void quickConnectBoxesShowWholeNames()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         for (QLineEdit* box : {window->txtQaddress, window->txtQuser, window->txtQpassword}) {
@@ -188,7 +186,7 @@ private slots:
 
     void portBox()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         window->txtQport->setText("2x");
         QCOMPARE(window->txtQport->text(), QString("21"));
         window->txtQport->setText("65535");
@@ -211,14 +209,14 @@ private slots:
     {
         QFETCH(bool, anonymous);
         QFETCH(bool, passive);
-        PyftpdlibPeer peer({.root = serverRoot_.path(), .user = user, .password = password});
+        PyftpdlibPeer peer({.root = root_->path(), .user = user, .password = password});
         QVERIFY_PEER(peer);
         QVERIFY(QDir().mkpath(PrivateProfilesFolder()));
         const SiteProfile profile{"site", "127.0.0.1", anonymous ? "anonymous" : user, anonymous ? "" : password,
                                   QString::number(peer.port()), passive};
         QVERIFY(WriteProfile(PrivateProfilesFolder() + "/site.Profile", profile));
 
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         answerProfileWindow(*window, "site.Profile");
         window->ConnectWithProfile();
         QVERIFY(!window->connectionInfo());
@@ -237,7 +235,7 @@ private slots:
 
     void cancelledProfileWindow()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         window->txtQaddress->setText("kept");
         answerProfileWindow(*window, {}, false);
         window->ConnectWithProfile();
@@ -263,14 +261,14 @@ private slots:
     {
         QFETCH(bool, quick);
         QFETCH(bool, yes);
-        PyftpdlibPeer first({.root = serverRoot_.path(), .user = user, .password = password});
-        PyftpdlibPeer second({.root = serverRoot_.path(), .user = user, .password = password});
+        PyftpdlibPeer first({.root = root_->path(), .user = user, .password = password});
+        PyftpdlibPeer second({.root = root_->path(), .user = user, .password = password});
         QVERIFY_PEER(first);
         QVERIFY_PEER(second);
         QVERIFY(QDir().mkpath(PrivateProfilesFolder()));
         QVERIFY(WriteProfile(PrivateProfilesFolder() + "/second.Profile",
                              {"second", "127.0.0.1", user, password, QString::number(second.port()), true}));
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         fillQuickConnect(*window, first.port(), user, password);
         window->cmdQConnect_Click();
         QVERIFY(connected(*window));
@@ -298,9 +296,9 @@ private slots:
 
     void wrongPasswordIsAskedAgain()
     {
-        PyftpdlibPeer peer({.root = serverRoot_.path(), .user = user, .password = password});
+        PyftpdlibPeer peer({.root = root_->path(), .user = user, .password = password});
         QVERIFY_PEER(peer);
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         fillQuickConnect(*window, peer.port(), user, "wrong");
         ScriptedPrompts prompts;
         prompts.input(password);
@@ -315,7 +313,7 @@ private slots:
 
     void failedConnectIsReported()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         fillQuickConnect(*window, freeLoopbackPort(), user, password);
         window->cmdQConnect_Click();
         QCOMPARE(window->xFtp.EngineState(), int(engineNotConnected));
@@ -328,7 +326,7 @@ private slots:
     // The firewall values are read at every connect and reach the engine.
     void throughSocksFirewall()
     {
-        PyftpdlibPeer peer({.root = serverRoot_.path(), .user = user, .password = password});
+        PyftpdlibPeer peer({.root = root_->path(), .user = user, .password = password});
         MicrosocksPeer socks("sock", "sockpw");
         QVERIFY_PEER(peer);
         QVERIFY_PEER(socks);
@@ -339,7 +337,7 @@ private slots:
         storeFtpSetting("Firewall User Name", "sock");
         storeFtpSetting("Firewall Password", QString::fromStdString(*platform::protect::seal("sockpw")));
 
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         fillQuickConnect(*window, peer.port(), user, password);
         window->cmdQConnect_Click();
         QVERIFY(connected(*window));
@@ -369,7 +367,7 @@ private slots:
     void firewallDefaults()
     {
         storeFtpSetting("Firewall Use", "1");
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         fillQuickConnect(*window, freeLoopbackPort(), user, password);
         window->cmdQConnect_Click();
         QCOMPARE(window->xFtp.FirewallKind, int(firewallSocks4));
@@ -385,10 +383,10 @@ private slots:
     {
         QTemporaryDir big;
         for (int i = 0; i < 400; ++i)
-            writeTestFile(big.filePath(QString("file-%1.dat").arg(i, 4, 10, QChar('0'))), "x");
+            QVERIFY(writeWholeFile(big.filePath(QString("file-%1.dat").arg(i, 4, 10, QChar('0'))), "x"));
         PyftpdlibPeer peer({.root = big.path(), .user = user, .password = password, .throttleBytesPerSecond = 1000});
         QVERIFY_PEER(peer);
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         fillQuickConnect(*window, peer.port(), user, password);
         // The first listing runs as part of the connect; the disconnect comes while it does.
         ScriptedPrompts prompts;
@@ -408,9 +406,9 @@ private slots:
 
     void shutdownDisconnects()
     {
-        PyftpdlibPeer peer({.root = serverRoot_.path(), .user = user, .password = password});
+        PyftpdlibPeer peer({.root = root_->path(), .user = user, .password = password});
         QVERIFY_PEER(peer);
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         fillQuickConnect(*window, peer.port(), user, password);
         window->cmdQConnect_Click();
         QVERIFY(connected(*window));
@@ -423,7 +421,7 @@ private slots:
 
     void shutdownWhileTheProfileWindowIsOpen()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         QTimer::singleShot(0, window.get(), [&] { window->Form_Unload(); });
         window->ConnectWithProfile();
         QVERIFY(window->isUnloaded());

@@ -20,16 +20,6 @@ using platform::ui::ScriptedPrompts;
 
 namespace {
 
-void store(const char* name, const QString& value)
-{
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, FtpSettingsKey, name, value.toStdString()));
-}
-
-void forget(const char* name)
-{
-    CRegister().REGDeleteSetting(HKEY_LOCAL_MACHINE, FtpSettingsKey, name);
-}
-
 QString logFolder()
 {
     return QString::fromStdString(LogFolder().string());
@@ -51,7 +41,7 @@ private slots:
     void init()
     {
         for (const char* name : {"LOG FILE NAME", "DELETE LOG ON STARTUP", "DELETE LOG IF SIZE EXCEEDS", "LOG FILE SIZE"})
-            forget(name);
+            forgetFtpSetting(name);
         QDir(logFolder()).removeRecursively();
     }
 
@@ -134,13 +124,13 @@ private slots:
     {
         LogFileWriter writer;
         QVERIFY(writer.write("first"));
-        store("LOG FILE NAME", "transfers.txt");
+        storeFtpSetting("LOG FILE NAME", "transfers.txt");
         QVERIFY(writer.write("second"));
 
         const QString folder = QString::fromStdString((platform::dataDir() / "log").string());
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"FTP.log", "transfers.log"}));
-        QVERIFY(fileBytes(folder + "/FTP.log").endsWith(",\"first\"\r\n"));
-        const QByteArray second = fileBytes(folder + "/transfers.log");
+        QVERIFY(readWholeFile(folder + "/FTP.log").endsWith(",\"first\"\r\n"));
+        const QByteArray second = readWholeFile(folder + "/transfers.log");
         QVERIFY(second.startsWith('#'));
         QVERIFY(second.endsWith(",\"second\"\r\n"));
         QCOMPARE(second.count('\n'), 1);
@@ -155,7 +145,7 @@ private slots:
         LogFileWriter writer;
         for (const char* line : {"one", "two", "three"})
             QVERIFY(writer.write(line));
-        const QList<QByteArray> records = fileBytes(logFile()).split('\n');
+        const QList<QByteArray> records = readWholeFile(logFile()).split('\n');
         QCOMPARE(records.size(), 4);
         QVERIFY(records[0].endsWith(",\"one\"\r"));
         QVERIFY(records[2].endsWith(",\"three\"\r"));
@@ -165,7 +155,7 @@ private slots:
     // next failure is reported again.
     void failureIsShownOnce()
     {
-        writeTestFile(logFolder(), QByteArray(1, 'x')); // a file where the folder should be
+        QVERIFY(writeWholeFile(logFolder(), QByteArray(1, 'x'))); // a file where the folder should be
         LogFileWriter writer;
         {
             ScriptedPrompts prompts;
@@ -180,7 +170,7 @@ private slots:
         QVERIFY(QFile::remove(logFolder()));
         QVERIFY(writer.write("d"));
         QVERIFY(QDir(logFolder()).removeRecursively());
-        writeTestFile(logFolder(), QByteArray(1, 'x'));
+        QVERIFY(writeWholeFile(logFolder(), QByteArray(1, 'x')));
         ScriptedPrompts again;
         again.answer(Answer::Ok);
         QVERIFY(!writer.write("e"));
@@ -212,13 +202,13 @@ private slots:
         QFETCH(qint64, length);
         QFETCH(bool, folderStays);
         if (!deleteOnStartup.isEmpty())
-            store("DELETE LOG ON STARTUP", deleteOnStartup);
+            storeFtpSetting("DELETE LOG ON STARTUP", deleteOnStartup);
         if (!deleteIfLarger.isEmpty())
-            store("DELETE LOG IF SIZE EXCEEDS", deleteIfLarger);
+            storeFtpSetting("DELETE LOG IF SIZE EXCEEDS", deleteIfLarger);
         if (!limit.isEmpty())
-            store("LOG FILE SIZE", limit);
-        writeTestFile(logFile(), QByteArray(length, 'x'));
-        writeTestFile(logFolder() + "/old/other.log", QByteArray(3, 'x'));
+            storeFtpSetting("LOG FILE SIZE", limit);
+        QVERIFY(writeWholeFile(logFile(), QByteArray(length, 'x')));
+        QVERIFY(writeWholeFile(logFolder() + "/old/other.log", QByteArray(3, 'x')));
 
         ScriptedPrompts prompts; // nothing to ask
         CleanUpLogAtStartup();
@@ -236,8 +226,8 @@ private slots:
     void housekeepingWithoutLogFolderIsQuiet()
     {
         QFETCH(QString, deleteOnStartup);
-        store("DELETE LOG ON STARTUP", deleteOnStartup);
-        store("DELETE LOG IF SIZE EXCEEDS", "True");
+        storeFtpSetting("DELETE LOG ON STARTUP", deleteOnStartup);
+        storeFtpSetting("DELETE LOG IF SIZE EXCEEDS", "True");
         ScriptedPrompts prompts;
         CleanUpLogAtStartup();
         QVERIFY(!QFileInfo::exists(logFolder()));
@@ -258,10 +248,10 @@ private slots:
         QFETCH(QString, deleteOnStartup);
         QFETCH(QString, deleteIfLarger);
         QFETCH(QString, limit);
-        store("DELETE LOG ON STARTUP", deleteOnStartup);
-        store("DELETE LOG IF SIZE EXCEEDS", deleteIfLarger);
-        store("LOG FILE SIZE", limit);
-        writeTestFile(logFile(), QByteArray(5000, 'x'));
+        storeFtpSetting("DELETE LOG ON STARTUP", deleteOnStartup);
+        storeFtpSetting("DELETE LOG IF SIZE EXCEEDS", deleteIfLarger);
+        storeFtpSetting("LOG FILE SIZE", limit);
+        QVERIFY(writeWholeFile(logFile(), QByteArray(5000, 'x')));
 
         ScriptedPrompts prompts;
         prompts.answer(Answer::Ok);
@@ -277,11 +267,11 @@ private slots:
     void housekeepingNeverFollowsLinks()
     {
         QTemporaryDir elsewhere;
-        writeTestFile(elsewhere.filePath("keep/FTP.log"), QByteArray(5000, 'x'));
+        QVERIFY(writeWholeFile(elsewhere.filePath("keep/FTP.log"), QByteArray(5000, 'x')));
         QVERIFY(QFile::link(elsewhere.filePath("keep"), logFolder()));
-        store("DELETE LOG ON STARTUP", "False");
-        store("DELETE LOG IF SIZE EXCEEDS", "True");
-        store("LOG FILE SIZE", "10");
+        storeFtpSetting("DELETE LOG ON STARTUP", "False");
+        storeFtpSetting("DELETE LOG IF SIZE EXCEEDS", "True");
+        storeFtpSetting("LOG FILE SIZE", "10");
         {
             ScriptedPrompts prompts;
             CleanUpLogAtStartup();
@@ -289,7 +279,7 @@ private slots:
         QVERIFY(QFileInfo::exists(elsewhere.filePath("keep/FTP.log")));
         QVERIFY(QFileInfo(logFolder()).isSymLink());
 
-        store("DELETE LOG ON STARTUP", "True");
+        storeFtpSetting("DELETE LOG ON STARTUP", "True");
         {
             ScriptedPrompts prompts;
             CleanUpLogAtStartup();
@@ -299,13 +289,13 @@ private slots:
 
         QVERIFY(QDir().mkpath(logFolder()));
         QVERIFY(QFile::link(elsewhere.filePath("keep/FTP.log"), logFile()));
-        store("DELETE LOG ON STARTUP", "False");
+        storeFtpSetting("DELETE LOG ON STARTUP", "False");
         {
             ScriptedPrompts prompts;
             CleanUpLogAtStartup();
         }
         QVERIFY(QFileInfo(logFile()).isSymLink()); // its target's size is not the log's
-        store("DELETE LOG ON STARTUP", "1");
+        storeFtpSetting("DELETE LOG ON STARTUP", "1");
         {
             ScriptedPrompts prompts;
             CleanUpLogAtStartup();

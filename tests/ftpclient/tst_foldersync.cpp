@@ -17,7 +17,7 @@ const QDateTime base(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
 
 void writeDated(const QString& path, const QByteArray& bytes, const QDateTime& when)
 {
-    writeTestFile(path, bytes);
+    QVERIFY(writeWholeFile(path, bytes));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(items.size(), 7);
         QCOMPARE(host.progressResets, 2);
         if (down)
-            QCOMPARE(fileBytes(local("newer.txt")), QByteArray("newer remote"));
+            QCOMPARE(readWholeFile(local("newer.txt")), QByteArray("newer remote"));
         else
             QCOMPARE(remote.tree["/r/older.txt"].data, QByteArray("older local"));
     }
@@ -150,8 +150,8 @@ private slots:
         FolderSync sync(ftp, host, items);
         QCOMPARE(sync.SyncFolderDown(local(), "/"), std::nullopt);
         QCOMPARE(sync.SyncFolderUp(local(), "/"), std::nullopt);
-        QCOMPARE(fileBytes(local("remote.txt")), QByteArray("remote"));
-        QCOMPARE(fileBytes(served.filePath("local.bin")), QByteArray("\x00\r\n", 3));
+        QCOMPARE(readWholeFile(local("remote.txt")), QByteArray("remote"));
+        QCOMPARE(readWholeFile(served.filePath("local.bin")), QByteArray("\x00\r\n", 3));
         QVERIFY(host.log.isEmpty());
         QVERIFY(ftp.CloseSession().ok());
     }

@@ -7,7 +7,7 @@
 #include "shared/skinning.h"
 #include "shared/tray.h"
 #include "shared/utilities.h"
-#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/ftpclient/ftpclientwindowtest.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/signalwatch.h"
 #include "tests/support/testenvironment.h"
@@ -52,27 +52,26 @@ public:
 
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public FtpClientWindowTest {
     Q_OBJECT
-
-    RecordingTrayBackend::Log trayLog_;
 
 private slots:
     void init()
     {
-        trayLog_ = {};
+        beginFunction();
         for (const char* name : {"Auto Mode Types", "Language", "DELETE LOG ON STARTUP", "LOG FILE NAME"})
             forgetFtpSetting(name);
     }
 
+    void cleanup() { endFunction(); }
+
     void startUp()
     {
-        TestHome home;
-        writeTestFile(home.folder() + "notes.txt", "12345");
-        QVERIFY(QDir().mkdir(home.folder() + "Docs"));
-        writeTestFile(logFile(), "old log");
+        QVERIFY(writeWholeFile(home_->folder() + "notes.txt", "12345"));
+        QVERIFY(QDir().mkdir(home_->folder() + "Docs"));
+        QVERIFY(writeWholeFile(logFile(), "old log"));
 
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         QCOMPARE(window->windowTitle(), QString("Brisquel"));
         QCOMPARE(QCoreApplication::applicationName(), QString("Brisquel"));
         QCOMPARE(window->Flash->geometry(), QRect(0, -22, 630, 590));
@@ -102,9 +101,9 @@ private slots:
         QVERIFY(window->autoMode());
 
         // The home folder, listed with its real names; the folder roots in the box.
-        QCOMPARE(window->currentLocalFolder(), home.folder());
+        QCOMPARE(window->currentLocalFolder(), home_->folder());
         QCOMPARE(window->cboLocalPath->itemText(0), QString("/"));
-        QCOMPARE(window->cboLocalPath->currentText(), home.folder());
+        QCOMPARE(window->cboLocalPath->currentText(), home_->folder());
         QCOMPARE(rowTexts(window->lstLocalFileList), QStringList({"Docs", "notes.txt"}));
 
         // Not connected: the connect commands only.
@@ -126,15 +125,14 @@ private slots:
 
     void startUpReadsStoredValues()
     {
-        TestHome home;
         storeFtpSetting("Auto Mode Types", "txt;md");
         storeFtpSetting("Language", "Deutsch.ini");
         storeFtpSetting("DELETE LOG ON STARTUP", "False");
-        writeTestFile(logFile(), "kept");
-        auto window = loadedWindow(trayLog_);
+        QVERIFY(writeWholeFile(logFile(), "kept"));
+        auto window = loadedWindow();
         QCOMPARE(AutoTypes, QStringList({"txt", "md"}));
         QCOMPARE(FtpLanguageFile, QString("Deutsch.ini"));
-        QCOMPARE(fileBytes(logFile()), QByteArray("kept"));
+        QCOMPARE(readWholeFile(logFile()), QByteArray("kept"));
     }
 
     void everyRoadEndsInOrder_data()
@@ -149,8 +147,7 @@ private slots:
     void everyRoadEndsInOrder()
     {
         QFETCH(QString, road);
-        TestHome home;
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         window->show();
         QSignalSpy unloaded(window.get(), &frmMain::Unloaded);
         if (road == "close")
@@ -176,7 +173,6 @@ private slots:
     // (SIGTERM) the way its Exit command ends it.
     void programStartsAndEndsOnTermination()
     {
-        TestHome home;
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -193,9 +189,8 @@ private slots:
 
     void trayAndWindowCommands()
     {
-        TestHome home;
         RecordingTrayBackend* tray = nullptr;
-        auto window = loadedWindow(trayLog_, &tray);
+        auto window = loadedWindow(&tray);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->Flash_FSCommand("IDC_FS_tray", "");
@@ -219,8 +214,7 @@ private slots:
 
     void menus()
     {
-        TestHome home;
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         QStringList bar;
         for (QAction* action : window->menuBar()->actions())
             bar << action->text();
@@ -256,8 +250,7 @@ private slots:
 
     void pathsInTheFolderBoxes()
     {
-        TestHome home;
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         QComboBox* remote = window->cboRemotePath;
         window->AddPathToComboBox("/pub/Files", remote);
         window->AddPathToComboBox("/PUB/files", remote);
@@ -276,8 +269,7 @@ private slots:
 
     void stripNulls()
     {
-        TestHome home;
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         QString text = QString("name") + QChar(0) + "rest";
         QCOMPARE(window->StripNulls(text), QString("name"));
         QCOMPARE(text, QString("name"));
@@ -287,9 +279,8 @@ private slots:
 
     void statusAndLog()
     {
-        TestHome home;
         storeFtpSetting("DELETE LOG ON STARTUP", "False");
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         window->StatusBarInfo("Connected to 127.0.0.1");
         QCOMPARE(window->lblStatus->text(), QString("Connected to 127.0.0.1"));
         QCOMPARE(window->Flash->GetVariable("_root.status_txt.text"), QString("Connected to 127.0.0.1"));
@@ -302,22 +293,21 @@ private slots:
         QCOMPARE(logLines(window->lstConnectionInfo),
                  QStringList({"USER bob", "PASS ****", "550 No such file, really \"none\""}));
         QCOMPARE(window->lstConnectionInfo->currentRow(), 2);
-        const QList<QByteArray> records = fileBytes(logFile()).split('\n');
+        const QList<QByteArray> records = readWholeFile(logFile()).split('\n');
         QCOMPARE(records.size(), 4);
         QVERIFY(records[1].endsWith("#,\"PASS ****\"\r"));
         QVERIFY(records[2].endsWith("#,\"550 No such file, really \"none\"\"\r"));
-        QVERIFY(!fileBytes(logFile()).contains("secret"));
+        QVERIFY(!readWholeFile(logFile()).contains("secret"));
 
         window->mnuClearLog->trigger();
         QCOMPARE(window->lstConnectionInfo->count(), 0);
-        QCOMPARE(fileBytes(logFile()).count('\n'), 3);
+        QCOMPARE(readWholeFile(logFile()).count('\n'), 3);
     }
 
     // The widest line widens the scroll range; a shorter one later, or a cleared list, keeps it.
     void logScrollRange()
     {
-        TestHome home;
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         window->resize(630, 600);
         window->show();
         QListWidget* log = window->lstConnectionInfo;

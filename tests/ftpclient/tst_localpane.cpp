@@ -3,7 +3,7 @@
 #include "ftpclient/frmproperties.h"
 #include "ftpclient/localtrash.h"
 #include "platform/ui/scriptedprompts.h"
-#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/ftpclient/ftpclientwindowtest.h"
 #include "tests/support/openedurls.h"
 #include "tests/support/testenvironment.h"
 
@@ -36,27 +36,23 @@ void select(frmMain& window, const QStringList& names)
 
 } // namespace
 
-class TestLocalPane : public QObject {
+class TestLocalPane : public FtpClientWindowTest {
     Q_OBJECT
-
-    RecordingTrayBackend::Log trayLog_;
-    std::unique_ptr<TestHome> home_;
 
     QString folder() const { return home_->folder(); }
 
 private slots:
     void init()
     {
-        trayLog_ = {};
-        home_ = std::make_unique<TestHome>();
-        writeTestFile(folder() + "readme.txt", "12345");
-        writeTestFile(folder() + "Photo.GIF", "GIF89a");
-        writeTestFile(folder() + "b.gif", "GIF");
-        writeTestFile(folder() + "docs/Inner.txt", "inner");
+        beginFunction();
+        QVERIFY(writeWholeFile(folder() + "readme.txt", "12345"));
+        QVERIFY(writeWholeFile(folder() + "Photo.GIF", "GIF89a"));
+        QVERIFY(writeWholeFile(folder() + "b.gif", "GIF"));
+        QVERIFY(writeWholeFile(folder() + "docs/Inner.txt", "inner"));
         QVERIFY(QDir().mkpath(folder() + "Work/Deeper"));
     }
 
-    void cleanup() { home_.reset(); }
+    void cleanup() { endFunction(); }
 
     // Rows with sizes and dates; folders keep their real names and letter case.
     void listing()
@@ -66,7 +62,7 @@ private slots:
         QVERIFY(readme.open(QIODevice::ReadWrite));
         QVERIFY(readme.setFileTime(stamp, QFileDevice::FileModificationTime));
         readme.close();
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         FileListView* list = window->lstLocalFileList;
         QCOMPARE(rowTexts(list), QStringList({"docs", "Work", "b.gif", "Photo.GIF", "readme.txt"}));
         const int docs = rowOf(list, "docs");
@@ -89,12 +85,12 @@ private slots:
     void longNamesAndDatesCanBeRead()
     {
         const QString longName = QString("a-name-much-longer-than-the-name-column-is-wide-%1.txt").arg(QString(40, 'x'));
-        writeTestFile(folder() + longName, "x");
+        QVERIFY(writeWholeFile(folder() + longName, "x"));
         QFile file(folder() + longName);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime(QDate(2024, 12, 17), QTime(23, 58, 58)), QFileDevice::FileModificationTime));
         file.close();
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         window->show();
         FileListView* list = window->lstLocalFileList;
         QTreeView* report = list->reportView();
@@ -113,7 +109,7 @@ private slots:
 
     void navigation()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         select(*window, {"Work"});
         emit window->lstLocalFileList->DblClick();
         QCOMPARE(window->currentLocalFolder(), folder() + "Work/");
@@ -132,7 +128,7 @@ private slots:
         QCOMPARE(rowTexts(window->lstLocalFileList), QStringList({"Inner.txt"}));
 
         // Picking the folder shown does not list it again.
-        writeTestFile(folder() + "docs/new.txt");
+        QVERIFY(writeWholeFile(folder() + "docs/new.txt", "x"));
         const int index = window->cboLocalPath->findText(folder() + "docs/");
         QVERIFY(index >= 0);
         emit window->cboLocalPath->activated(index);
@@ -150,7 +146,7 @@ private slots:
 
     void folderThatCannotBeRead()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         ScriptedPrompts prompts;
         prompts.answer(Answer::Ok);
         window->cboLocalPath->setEditText(folder() + "missing");
@@ -163,7 +159,7 @@ private slots:
 
     void renameFile()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         select(*window, {"readme.txt"});
         {
             ScriptedPrompts prompts;
@@ -204,7 +200,7 @@ private slots:
 
     void eraseFiles()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         select(*window, {"b.gif", "readme.txt"});
         {
             ScriptedPrompts prompts;
@@ -228,7 +224,7 @@ private slots:
     // Each selected entry, file or folder, goes to the trash of the data home.
     void sendToTrash()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         select(*window, {"docs", "Work", "readme.txt"});
         ScriptedPrompts prompts;
         prompts.answer(Answer::Yes);
@@ -245,8 +241,8 @@ private slots:
     void emptyTrash()
     {
         QTemporaryDir outside;
-        writeTestFile(outside.filePath("precious/keep.txt"));
-        auto window = loadedWindow(trayLog_);
+        QVERIFY(writeWholeFile(outside.filePath("precious/keep.txt"), "x"));
+        auto window = loadedWindow();
         select(*window, {"readme.txt"});
         {
             ScriptedPrompts prompts;
@@ -272,7 +268,7 @@ private slots:
 
         // A trash folder reached through a link is left alone.
         QVERIFY(QDir().mkpath(outside.filePath("other/files")));
-        writeTestFile(outside.filePath("other/files/stays"));
+        QVERIFY(writeWholeFile(outside.filePath("other/files/stays"), "x"));
         QVERIFY(QDir(home_->root() + "/share/Trash").removeRecursively());
         QVERIFY(QFile::link(outside.filePath("other"), home_->root() + "/share/Trash"));
         QVERIFY(EmptyRecycleBin(TrashFolders({})).has_value());
@@ -281,7 +277,7 @@ private slots:
 
     void createFolder()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         {
             ScriptedPrompts prompts;
             prompts.input("New Folder");
@@ -298,7 +294,7 @@ private slots:
 
     void filterLastsUntilTheNextReload()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         {
             ScriptedPrompts prompts;
             prompts.input("*.gif");
@@ -321,7 +317,7 @@ private slots:
 
     void commandStates()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         select(*window, {"docs", "Work", "readme.txt"});
         QVERIFY(window->mnuErase->isEnabled());
         QVERIFY(!window->mnuLocalRename->isEnabled());
@@ -340,7 +336,7 @@ private slots:
 
     void openFindAndProperties()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         OpenedUrls opened;
         select(*window, {"readme.txt"});
         window->mnuOpenFile->trigger();

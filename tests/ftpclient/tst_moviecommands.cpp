@@ -4,7 +4,7 @@
 #include "platform/ui/moviepanel.h"
 #include "platform/ui/scriptedprompts.h"
 #include "shared/utilities.h"
-#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/ftpclient/ftpclientwindowtest.h"
 #include "tests/support/openedurls.h"
 #include "tests/support/testenvironment.h"
 
@@ -65,7 +65,7 @@ private:
 
 } // namespace
 
-class TestMovieCommands : public QObject {
+class TestMovieCommands : public FtpClientWindowTest {
     Q_OBJECT
 
     struct Case {
@@ -75,14 +75,7 @@ class TestMovieCommands : public QObject {
         std::function<void(TestMovieCommands&, frmMain&, const ScriptedPrompts&)> check;
     };
 
-    RecordingTrayBackend::Log trayLog_;
-    std::unique_ptr<TestHome> home_;
-    std::unique_ptr<QTemporaryDir> root_;
     std::unique_ptr<PyftpdlibPeer> peer_;
-    std::unique_ptr<ScriptedPrompts> unexpectedPrompts_;
-
-    QString localPath(const QString& name) const { return home_->folder() + name; }
-    QString serverPath(const QString& name) const { return root_->filePath(name); }
 
     static QList<bool> panels(frmMain& w)
     {
@@ -146,19 +139,19 @@ class TestMovieCommands : public QObject {
              [](TestMovieCommands& t, frmMain& w, const ScriptedPrompts&) {
                  QCOMPARE(w.currentLocalFolder(), t.home_->root() + "/");
              }},
-            {"IDC_FS_LocalRefresh", [](TestMovieCommands& t, frmMain&) { writeTestFile(t.localPath("fresh.txt")); }, {},
+            {"IDC_FS_LocalRefresh", [](TestMovieCommands& t, frmMain&) { QVERIFY(writeWholeFile(t.localPath("fresh.txt"), "x")); }, {},
              [](TestMovieCommands&, frmMain& w, const ScriptedPrompts&) { QVERIFY(rowOf(w.lstLocalFileList, "fresh.txt") >= 0); }},
             {"IDC_FS_Upload", [](TestMovieCommands&, frmMain& w) { selectRows(w.lstLocalFileList, {"local.txt"}); }, {},
              [](TestMovieCommands& t, frmMain&, const ScriptedPrompts&) {
-                 QCOMPARE(fileBytes(t.serverPath("local.txt")), QByteArray("local"));
+                 QCOMPARE(readWholeFile(t.serverPath("local.txt")), QByteArray("local"));
              }},
             {"IDC_FS_RemoteUpLevel", [](TestMovieCommands&, frmMain& w) { QVERIFY(w.ChangeCurrentRemoteFolder("/rsub", true)); }, {},
              [](TestMovieCommands&, frmMain& w, const ScriptedPrompts&) { QCOMPARE(w.currentRemoteFolder(), QString("/")); }},
-            {"IDC_FS_RemoteRefresh", [](TestMovieCommands& t, frmMain&) { writeTestFile(t.serverPath("fresh.txt")); }, {},
+            {"IDC_FS_RemoteRefresh", [](TestMovieCommands& t, frmMain&) { QVERIFY(writeWholeFile(t.serverPath("fresh.txt"), "x")); }, {},
              [](TestMovieCommands&, frmMain& w, const ScriptedPrompts&) { QVERIFY(rowOf(w.lstRemoteFileList, "fresh.txt") >= 0); }},
             {"IDC_FS_Download", [](TestMovieCommands&, frmMain& w) { selectRows(w.lstRemoteFileList, {"remote.txt"}); }, {},
              [](TestMovieCommands& t, frmMain&, const ScriptedPrompts&) {
-                 QCOMPARE(fileBytes(t.localPath("remote.txt")), QByteArray("remote"));
+                 QCOMPARE(readWholeFile(t.localPath("remote.txt")), QByteArray("remote"));
              }},
             view("IDC_FS_LocalLargeIcons", true, 0),
             view("IDC_FS_LocalSmallIcons", true, 1),
@@ -189,7 +182,7 @@ class TestMovieCommands : public QObject {
              }},
             {"IDC_FS_LDirSynchronize", {}, {},
              [](TestMovieCommands& t, frmMain&, const ScriptedPrompts&) {
-                 QCOMPARE(fileBytes(t.serverPath("local.txt")), QByteArray("local"));
+                 QCOMPARE(readWholeFile(t.serverPath("local.txt")), QByteArray("local"));
              }},
             statusAfter("IDC_FS_Erase", "Local file(s) not deleted.", {Answer::No}, "local.txt"),
             firstPrompt("IDC_FS_LDelete", "do you want to send this files to recycle bin", {Answer::No}),
@@ -201,7 +194,7 @@ class TestMovieCommands : public QObject {
             firstPrompt("IDC_FS_LDirFilters", "Please enter the type ex: *.gif", {std::optional<QString>(), Answer::Ok}),
             {"IDC_FS_RDirSynchronize", {}, {},
              [](TestMovieCommands& t, frmMain&, const ScriptedPrompts&) {
-                 QCOMPARE(fileBytes(t.localPath("remote.txt")), QByteArray("remote"));
+                 QCOMPARE(readWholeFile(t.localPath("remote.txt")), QByteArray("remote"));
              }},
             firstPrompt("IDC_FS_FileReceive", "Enter File Name to Receive (Make sure you are in the Remote directory where the file ",
                         {std::optional<QString>(), Answer::Ok}),
@@ -256,29 +249,25 @@ class TestMovieCommands : public QObject {
 private slots:
     void initTestCase()
     {
-        root_ = std::make_unique<QTemporaryDir>();
-        peer_ = startUserPeer(root_->path());
+        peer_ = startPeer();
         QVERIFY_PEER(*peer_);
     }
 
     void init()
     {
-        trayLog_ = {};
-        home_.reset();
-        home_ = std::make_unique<TestHome>();
+        beginFunction(ServerFolder::Kept);
         for (const QFileInfo& entry : QDir(root_->path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
             QVERIFY(entry.isDir() ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath()));
-        writeTestFile(localPath("local.txt"), "local");
-        writeTestFile(serverPath("remote.txt"), "remote");
+        QVERIFY(writeWholeFile(localPath("local.txt"), "local"));
+        QVERIFY(writeWholeFile(serverPath("remote.txt"), "remote"));
         QVERIFY(QDir().mkpath(serverPath("rsub")));
         opened_ = std::make_unique<OpenedUrls>();
         optionsShown_ = false;
-        unexpectedPrompts_ = std::make_unique<ScriptedPrompts>();
     }
 
     void cleanup()
     {
-        unexpectedPrompts_.reset();
+        endFunction();
         opened_.reset();
     }
 
@@ -294,7 +283,7 @@ private slots:
     {
         QFETCH(int, index);
         const Case test = cases()[std::size_t(index)];
-        auto window = quickConnectedWindow(trayLog_, *peer_);
+        auto window = connectedWindow(*peer_);
         QCOMPARE(window->xFtp.EngineState(), int(engineIdle));
         trigger(window->mnuLocal, "Refresh");
         if (test.prepare)
@@ -333,7 +322,7 @@ private slots:
     void unknownCommandsDoNothing()
     {
         QFETCH(QString, command);
-        auto window = quickConnectedWindow(trayLog_, *peer_);
+        auto window = connectedWindow(*peer_);
         const Snapshot before = snapshotOf(*window);
         window->Flash_FSCommand(command, {});
         QCOMPARE(snapshotOf(*window), before);
@@ -347,7 +336,7 @@ private slots:
 
     void shutdownClosesTheOptionsWindow()
     {
-        auto window = quickConnectedWindow(trayLog_, *peer_);
+        auto window = connectedWindow(*peer_);
         bool seen = false;
         QTimer::singleShot(50, window.get(), [&] {
             auto* options = qobject_cast<frmOptions*>(QApplication::activeModalWidget());
@@ -376,10 +365,10 @@ private slots:
         QTemporaryDir program;
         const QString marker = program.filePath("started");
         if (present) {
-            writeTestFile(program.filePath("Harlune"), ("#!/bin/sh\necho started > '" + marker + "'\n").toUtf8());
+            QVERIFY(writeWholeFile(program.filePath("Harlune"), ("#!/bin/sh\necho started > '" + marker + "'\n").toUtf8()));
             QVERIFY(QFile::setPermissions(program.filePath("Harlune"), QFile::ReadOwner | QFile::ExeOwner));
         }
-        auto window = quickConnectedWindow(trayLog_, *peer_);
+        auto window = connectedWindow(*peer_);
         QSignalSpy unloaded(window.get(), &frmMain::Unloaded);
         const QByteArray old = qgetenv("QUENMAR_PROGRAM_DIR");
         qputenv("QUENMAR_PROGRAM_DIR", QFile::encodeName(program.path()));

@@ -105,6 +105,54 @@ private slots:
         QCOMPARE(options.result(), int(QDialog::Rejected));
     }
 
+    // Each value the window stores: missing, the window shows its default and "&Save" stores
+    // that in the stored form; stored, it comes back as it was.
+    void everyValueRoundTrips_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("savedWhenMissing");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("start with the system") << "ADD TO STARTUP" << "0" << "1";
+        QTest::newRow("log name") << "LOG FILE NAME" << "FTP.LOG" << "transfers.log";
+        QTest::newRow("delete on start") << "DELETE LOG ON STARTUP" << "True" << "False";
+        QTest::newRow("delete when large") << "DELETE LOG IF SIZE EXCEEDS" << "False" << "True";
+        QTest::newRow("log size") << "LOG FILE SIZE" << "1000" << "2048";
+        QTest::newRow("ascii types") << "Auto Mode Types" << "txt;htm;html;php;cgi;asp;ini;inf;log" << "md;TXT";
+        QTest::newRow("firewall host") << "Firewall Host Name" << "" << "127.0.0.1";
+        QTest::newRow("firewall port") << "Firewall Proxy Port" << "1080" << "1081";
+        QTest::newRow("firewall on") << "Firewall Use" << "0" << "1";
+        QTest::newRow("firewall user") << "Firewall User Name" << "" << "fw";
+        QTest::newRow("firewall password") << "Firewall Password" << "" << "fw secret";
+        QTest::newRow("firewall type") << "Firewall Type" << "SOCKS 4" << "SOCKS 5";
+    }
+
+    void everyValueRoundTrips()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, savedWhenMissing);
+        QFETCH(QString, stored);
+        const bool sealed = name == "Firewall Password";
+        // The password is stored sealed: compared opened.
+        const auto storedText = [&] {
+            const QString text = ReadFtpSetting(name);
+            return sealed ? QString::fromStdString(platform::protect::openStored(text.toStdString()).value_or("<unopened>"))
+                          : text;
+        };
+        const auto openAndSave = [&] {
+            frmOptions options(skin_);
+            options.setDataChanged(true);
+            options.cmdSave->click();
+        };
+        openAndSave();
+        QCOMPARE(storedText(), savedWhenMissing);
+
+        storeFtpSetting(name.toLatin1().constData(),
+                        sealed ? QString::fromStdString(platform::protect::seal(stored.toStdString()).value_or(""))
+                               : stored);
+        openAndSave();
+        QCOMPARE(storedText(), stored);
+    }
+
     void savedAndReloaded()
     {
         {
@@ -170,7 +218,7 @@ private slots:
         QVERIFY(isStartUpRegistered("Tresmond"));
         const auto entry = autostartFile("Tresmond");
         QVERIFY(entry && std::filesystem::exists(*entry));
-        QVERIFY(fileBytes(QString::fromStdString(entry->string())).contains("Exec=\""));
+        QVERIFY(readWholeFile(QString::fromStdString(entry->string())).contains("Exec=\""));
         {
             frmOptions options(skin_);
             QVERIFY(options.chkAddToStartup->isChecked());
@@ -266,13 +314,13 @@ private slots:
             QCOMPARE(prompts.asked().front().text, "Path not found: " + program.filePath("Lang"));
             QCOMPARE(options.cmboLanguage->count(), 0);
         }
-        const QByteArray flag = fileBytes(QString(qgetenv("QUENMAR_SOURCE_DIR")) + "/resources/Lang/English.bmp");
+        const QByteArray flag = readWholeFile(QString(qgetenv("QUENMAR_SOURCE_DIR")) + "/resources/Lang/English.bmp");
         QVERIFY(!flag.isEmpty());
-        writeTestFile(program.filePath("Lang/Deutsch.INI"), "[Language]");
-        writeTestFile(program.filePath("Lang/Deutsch.BMP"), flag);
-        writeTestFile(program.filePath("Lang/English.ini"), "[Language]");
-        writeTestFile(program.filePath("Lang/English.bmp"), flag);
-        writeTestFile(program.filePath("Lang/NoFlag.ini"), "[Language]");
+        QVERIFY(writeWholeFile(program.filePath("Lang/Deutsch.INI"), "[Language]"));
+        QVERIFY(writeWholeFile(program.filePath("Lang/Deutsch.BMP"), flag));
+        QVERIFY(writeWholeFile(program.filePath("Lang/English.ini"), "[Language]"));
+        QVERIFY(writeWholeFile(program.filePath("Lang/English.bmp"), flag));
+        QVERIFY(writeWholeFile(program.filePath("Lang/NoFlag.ini"), "[Language]"));
         FtpLanguageFile = "english.INI";
         {
             frmOptions options(skin_);
@@ -280,7 +328,7 @@ private slots:
             QCOMPARE(options.cmboLanguage->itemText(0), QString("Deutsch"));
             QCOMPARE(options.cmboLanguage->currentText(), QString("English"));
         }
-        writeTestFile(program.filePath("Lang/Broken.bmp"), "not a picture");
+        QVERIFY(writeWholeFile(program.filePath("Lang/Broken.bmp"), "not a picture"));
         ScriptedPrompts prompts;
         prompts.answer(Answer::Ok);
         frmOptions options(skin_);

@@ -1,5 +1,5 @@
 #include "platform/ui/scriptedprompts.h"
-#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/ftpclient/ftpclientwindowtest.h"
 #include "tests/support/testenvironment.h"
 
 #include <QGroupBox>
@@ -23,38 +23,32 @@ QStringList dialogueFrom(const frmMain& window, const QString& command)
 
 } // namespace
 
-class TestRawCommands : public QObject {
+class TestRawCommands : public FtpClientWindowTest {
     Q_OBJECT
 
-    RecordingTrayBackend::Log trayLog_;
-    TestHome home_;
-    QTemporaryDir root_;
     std::unique_ptr<PyftpdlibPeer> peer_;
     std::unique_ptr<frmMain> window_;
-    std::unique_ptr<ScriptedPrompts> unexpectedPrompts_;
-
-    QString localPath(const QString& name) const { return home_.folder() + name; }
 
 private slots:
     void initTestCase()
     {
-        writeTestFile(root_.filePath("remote.txt"), "remote");
-        QVERIFY(QDir().mkpath(root_.filePath("sub")));
-        peer_ = startUserPeer(root_.path());
+        QVERIFY(writeWholeFile(serverPath("remote.txt"), "remote"));
+        QVERIFY(QDir().mkpath(serverPath("sub")));
+        peer_ = startPeer();
         QVERIFY_PEER(*peer_);
     }
 
     void init()
     {
-        unexpectedPrompts_ = std::make_unique<ScriptedPrompts>();
-        window_ = quickConnectedWindow(trayLog_, *peer_);
+        beginFunction(ServerFolder::Kept);
+        window_ = connectedWindow(*peer_);
         QCOMPARE(window_->xFtp.EngineState(), int(engineIdle));
     }
 
     void cleanup()
     {
         window_.reset();
-        unexpectedPrompts_.reset();
+        endFunction();
     }
 
     void fixedCommands_data()
@@ -124,7 +118,7 @@ private slots:
 
     void transfersByName()
     {
-        writeTestFile(localPath("local.txt"), "local");
+        QVERIFY(writeWholeFile(localPath("local.txt"), "local"));
         ScriptedPrompts prompts;
         prompts.input(QString("remote.txt"));
         prompts.input(QString("local.txt"));
@@ -134,10 +128,10 @@ private slots:
         trigger(window_->mnuFtpCommands, "RETR");
         QCOMPARE(prompts.asked()[0].text,
                  QString("Enter File Name to Receive (Make sure you are in the Remote directory where the file "));
-        QCOMPARE(fileBytes(localPath("remote.txt")), QByteArray("remote"));
+        QCOMPARE(readWholeFile(localPath("remote.txt")), QByteArray("remote"));
         QVERIFY(rowOf(window_->lstLocalFileList, "remote.txt") >= 0);
         trigger(window_->mnuFtpCommands, "STOR");
-        QCOMPARE(fileBytes(root_.filePath("local.txt")), QByteArray("local"));
+        QCOMPARE(readWholeFile(serverPath("local.txt")), QByteArray("local"));
         QVERIFY(rowOf(window_->lstRemoteFileList, "local.txt") >= 0);
         trigger(window_->mnuRemote, "Manual File Send");
         const QStringList log = logLines(window_->lstConnectionInfo);
@@ -165,7 +159,7 @@ private slots:
         emit window_->txtCommand->returnPressed();
         QVERIFY(window_->txtCommand->text().isEmpty());
         QVERIFY(logLines(window_->lstConnectionInfo).last().startsWith("Error no "));
-        QVERIFY(QFile::exists(root_.filePath("remote.txt")));
+        QVERIFY(QFile::exists(serverPath("remote.txt")));
         window_->cmdCloseCommand->click();
         QVERIFY(window_->frameCustomCommand->isHidden());
         QVERIFY(!window_->frameLog->isHidden() && !window_->FrameMainLists->isHidden());

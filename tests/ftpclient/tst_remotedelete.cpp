@@ -1,5 +1,5 @@
 #include "platform/ui/scriptedprompts.h"
-#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/ftpclient/ftpclientwindowtest.h"
 #include "tests/peers/pyftpdlibpeer.h"
 #include "tests/support/testenvironment.h"
 
@@ -28,17 +28,8 @@ QStringList treeOf(const QString& root)
 
 } // namespace
 
-class TestRemoteDelete : public QObject {
+class TestRemoteDelete : public FtpClientWindowTest {
     Q_OBJECT
-
-    RecordingTrayBackend::Log trayLog_;
-    TestHome home_;
-    std::unique_ptr<QTemporaryDir> root_;
-
-    QString serverPath(const QString& name) const { return root_->filePath(name); }
-
-    std::unique_ptr<PyftpdlibPeer> startPeer(PyftpdlibOptions options = {}) { return startUserPeer(root_->path(), options); }
-    std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer) { return quickConnectedWindow(trayLog_, peer); }
 
     // Selects the rows and deletes them, answering the question with answer.
     static void deleteRows(frmMain& window, const QStringList& names, Answer answer = Answer::Yes)
@@ -54,22 +45,23 @@ class TestRemoteDelete : public QObject {
 private slots:
     void init()
     {
-        trayLog_ = {};
-        root_ = std::make_unique<QTemporaryDir>();
-        writeTestFile(serverPath("keep/kept.txt"), "kept");
-        writeTestFile(serverPath("stay.txt"), "stay");
-        writeTestFile(serverPath("gone.txt"), "gone");
-        writeTestFile(serverPath("top/a.txt"), "a");
-        writeTestFile(serverPath("top/one/b.txt"), "b");
-        writeTestFile(serverPath("top/one/two/c.txt"), "c");
-        writeTestFile(serverPath("top/one/two/three/d.txt"), "d");
+        beginFunction();
+        QVERIFY(writeWholeFile(serverPath("keep/kept.txt"), "kept"));
+        QVERIFY(writeWholeFile(serverPath("stay.txt"), "stay"));
+        QVERIFY(writeWholeFile(serverPath("gone.txt"), "gone"));
+        QVERIFY(writeWholeFile(serverPath("top/a.txt"), "a"));
+        QVERIFY(writeWholeFile(serverPath("top/one/b.txt"), "b"));
+        QVERIFY(writeWholeFile(serverPath("top/one/two/c.txt"), "c"));
+        QVERIFY(writeWholeFile(serverPath("top/one/two/three/d.txt"), "d"));
         QVERIFY(QDir().mkpath(serverPath("top/empty")));
-        writeTestFile(serverPath("top/second/e.txt"), "e");
+        QVERIFY(writeWholeFile(serverPath("top/second/e.txt"), "e"));
         // Links inside the selection lead out of it: they go, what they lead to stays.
         QVERIFY(QFile::link("../keep", serverPath("top/tokeep")));
         QVERIFY(QFile::link("../keep/kept.txt", serverPath("top/one/tokept")));
         QVERIFY(QFile::link("keep", serverPath("linkedkeep")));
     }
+
+    void cleanup() { endFunction(); }
 
     void exactlyTheSelectionGoes_data()
     {
@@ -130,7 +122,7 @@ private slots:
     void abortEndsTheWholeWalk()
     {
         for (int i = 0; i < 300; ++i)
-            writeTestFile(serverPath(QString("top/file-%1.txt").arg(i, 3, 10, QChar('0'))), "x");
+            QVERIFY(writeWholeFile(serverPath(QString("top/file-%1.txt").arg(i, 3, 10, QChar('0'))), "x"));
         auto peer = startPeer({.noMlsd = true, .throttleBytesPerSecond = 2000});
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer);

@@ -127,9 +127,9 @@ private slots:
     {
         QTemporaryDir served;
         const QString root = served.path();
-        writeTestFile(root + "/keep/kept.txt", "kept");
-        writeTestFile(root + "/top/a.txt", "a");
-        writeTestFile(root + "/top/one/two/c.txt", "c");
+        QVERIFY(writeWholeFile(root + "/keep/kept.txt", "kept"));
+        QVERIFY(writeWholeFile(root + "/top/a.txt", "a"));
+        QVERIFY(writeWholeFile(root + "/top/one/two/c.txt", "c"));
         QVERIFY(QFile::link("../keep", root + "/top/tokeep"));
         auto peer = startUserPeer(root);
         QVERIFY_PEER(*peer);
@@ -138,7 +138,7 @@ private slots:
         RecordingHost host;
         QVERIFY(RemoteDelete(ftp, host).deleteRows({row("top", FileKind::Folder)}));
         QVERIFY(!QFileInfo::exists(root + "/top"));
-        QCOMPARE(fileBytes(root + "/keep/kept.txt"), QByteArray("kept"));
+        QCOMPARE(readWholeFile(root + "/keep/kept.txt"), QByteArray("kept"));
         QCOMPARE(ftp.ServerFolder(), QString("/"));
         QVERIFY(ftp.CloseSession().ok());
     }

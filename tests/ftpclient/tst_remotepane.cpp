@@ -1,5 +1,5 @@
 #include "platform/ui/scriptedprompts.h"
-#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/ftpclient/ftpclientwindowtest.h"
 #include "tests/peers/pyftpdlibpeer.h"
 #include "tests/support/scriptedftpserver.h"
 #include "tests/support/testenvironment.h"
@@ -57,35 +57,28 @@ void doubleClick(frmMain& window, const QString& name)
 
 } // namespace
 
-class TestRemotePane : public QObject {
+class TestRemotePane : public FtpClientWindowTest {
     Q_OBJECT
-
-    RecordingTrayBackend::Log trayLog_;
-    TestHome home_;
-    std::unique_ptr<QTemporaryDir> root_;
-
-    QString serverPath(const QString& name) const { return root_->filePath(name); }
 
     std::unique_ptr<PyftpdlibPeer> startPeer(bool listOnly = false)
     {
-        return startUserPeer(root_->path(), {.noMlsd = listOnly});
+        return FtpClientWindowTest::startPeer({.noMlsd = listOnly});
     }
-
-    std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer) { return quickConnectedWindow(trayLog_, peer); }
 
 private slots:
     void init()
     {
-        trayLog_ = {};
-        root_ = std::make_unique<QTemporaryDir>();
-        writeTestFile(serverPath("readme.txt"), "hello");
-        writeTestFile(serverPath("notes.TXT"), "notes");
-        writeTestFile(serverPath("image.gif"), "GIF89a");
-        writeTestFile(serverPath("sub/inner.txt"), "inner");
+        beginFunction();
+        QVERIFY(writeWholeFile(serverPath("readme.txt"), "hello"));
+        QVERIFY(writeWholeFile(serverPath("notes.TXT"), "notes"));
+        QVERIFY(writeWholeFile(serverPath("image.gif"), "GIF89a"));
+        QVERIFY(writeWholeFile(serverPath("sub/inner.txt"), "inner"));
         QVERIFY(QDir().mkpath(serverPath("sub/deeper")));
         QVERIFY(QFile::link("sub", serverPath("tosub")));
         QVERIFY(QFile::link("readme.txt", serverPath("tofile")));
     }
+
+    void cleanup() { endFunction(); }
 
     void rowsIconsAndKinds()
     {
@@ -165,7 +158,7 @@ private slots:
         doubleClick(*window, "tofile");
         QCOMPARE(countLinesStarting(*window, "Error"), 0);
         QCOMPARE(window->currentRemoteFolder(), QString("/"));
-        QCOMPARE(fileBytes(home_.folder() + "tofile"), QByteArray("hello"));
+        QCOMPARE(readWholeFile(home_->folder() + "tofile"), QByteArray("hello"));
         doubleClick(*window, "tosub");
         QCOMPARE(window->currentRemoteFolder(), QString("/tosub"));
         QCOMPARE(rowTexts(window->lstRemoteFileList), QStringList({"deeper", "inner.txt"}));
@@ -316,9 +309,7 @@ private slots:
                 }
             }
         });
-        auto window = loadedWindow(trayLog_);
-        fillQuickConnect(*window, quint16(server.port()), user, password);
-        window->cmdQConnect_Click();
+        auto window = connectedWindow(quint16(server.port()), user, password);
         QCOMPARE(rowTexts(window->lstRemoteFileList), QStringList({"a.txt"}));
         QVERIFY(!window->ChangeCurrentRemoteFolder("sub", true));
         QVERIFY(logLines(window->lstConnectionInfo)

@@ -153,7 +153,7 @@ private slots:
             QCOMPARE(childTexts(dialog.tvlPrivate), QStringList({"Work server.Profile"}));
             QCOMPARE(dialog.profilePath(), privatePath("Work server"));
         }
-        const QByteArray file = fileBytes(privatePath("Work server"));
+        const QByteArray file = readWholeFile(privatePath("Work server"));
         QVERIFY(!file.contains("s3cret"));
         QVERIFY(!file.contains("bob"));
         QVERIFY(file.startsWith("[PROFILE]\r\nsname=Work server\r\nadresa=127.0.0.1\r\nID=\x01seal1:"));
@@ -183,7 +183,7 @@ private slots:
 
     void deleteAnsweredNoKeepsTheFile()
     {
-        writeTestFile(privatePath("keep"), "[PROFILE]\r\nsname=keep\r\n");
+        QVERIFY(writeWholeFile(privatePath("keep"), "[PROFILE]\r\nsname=keep\r\n"));
         frmConnectionInfo dialog(skin_, movie_);
         clickNode(dialog.tvlPrivate, "keep.Profile");
         ScriptedPrompts prompts;
@@ -196,8 +196,8 @@ private slots:
     // is in front, so with the root chosen there it reports the missing file.
     void rootNode()
     {
-        writeTestFile(privatePath("a"), "[PROFILE]\r\nsname=a\r\n");
-        writeTestFile(StandardProfilesFolder() + "/s.Profile", "[PROFILE]\r\nsname=s\r\n");
+        QVERIFY(writeWholeFile(privatePath("a"), "[PROFILE]\r\nsname=a\r\n"));
+        QVERIFY(writeWholeFile(StandardProfilesFolder() + "/s.Profile", "[PROFILE]\r\nsname=s\r\n"));
         frmConnectionInfo dialog(skin_, movie_);
         clickNode(dialog.tvlPrivate, "a.Profile");
         QVERIFY(dialog.cmdDelete->isEnabled());
@@ -234,7 +234,7 @@ private slots:
         const SiteProfile saved = ReadProfile(privatePath("pub"));
         QCOMPARE(saved.user, QString("anonymous"));
         QVERIFY(saved.password.isEmpty());
-        QVERIFY(fileBytes(privatePath("pub")).contains("\r\npass=\r\n"));
+        QVERIFY(readWholeFile(privatePath("pub")).contains("\r\npass=\r\n"));
 
         frmConnectionInfo dialog(skin_, movie_);
         clickNode(dialog.tvlPrivate, "pub.Profile");
@@ -303,9 +303,9 @@ private slots:
         const QString longHost = QString(80, 'h');
         const QByteArray user = ScrambleText("olduser").toLatin1();
         const QByteArray pass = ScrambleText(QStringLiteral(u"pässwörd")).toLatin1() + '\0' + "junk";
-        writeTestFile(StandardProfilesFolder() + "/Old site.Profile",
+        QVERIFY(writeWholeFile(StandardProfilesFolder() + "/Old site.Profile",
                   "[PROFILE]\r\nsname=" + QByteArray(60, 'n') + "\r\nadresa=" + longHost.toLatin1() + "\r\nID=" + user
-                      + "\r\nPassive=0\r\npass=" + pass + "\r\nport=21\r\n");
+                      + "\r\nPassive=0\r\npass=" + pass + "\r\nport=21\r\n"));
 
         const SiteProfile profile = ReadProfile(StandardProfilesFolder() + "/Old site.Profile");
         QCOMPARE(profile.name, QString(49, 'n'));
@@ -358,9 +358,9 @@ private slots:
 
     void treesListProfileFilesOnly()
     {
-        writeTestFile(PrivateProfilesFolder() + "/b.Profile", "");
-        writeTestFile(PrivateProfilesFolder() + "/A.Profile", "");
-        writeTestFile(PrivateProfilesFolder() + "/notes.txt", "");
+        QVERIFY(writeWholeFile(PrivateProfilesFolder() + "/b.Profile", ""));
+        QVERIFY(writeWholeFile(PrivateProfilesFolder() + "/A.Profile", ""));
+        QVERIFY(writeWholeFile(PrivateProfilesFolder() + "/notes.txt", ""));
         QVERIFY(QDir().mkpath(PrivateProfilesFolder() + "/sub.Profile"));
         frmConnectionInfo dialog(skin_, movie_);
         QCOMPARE(childTexts(dialog.tvlPrivate), QStringList({"A.Profile", "b.Profile"}));

@@ -1,7 +1,7 @@
 #include "ftpclient/syncrules.h"
 #include "platform/ui/moviepanel.h"
 #include "platform/ui/scriptedprompts.h"
-#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/ftpclient/ftpclientwindowtest.h"
 #include "tests/support/testenvironment.h"
 
 #include <QComboBox>
@@ -27,22 +27,14 @@ void setModified(const QString& path, const QDateTime& when)
 
 void writeDated(const QString& path, const QByteArray& bytes, const QDateTime& when)
 {
-    writeTestFile(path, bytes);
+    QVERIFY(writeWholeFile(path, bytes));
     setModified(path, when);
 }
 
 } // namespace
 
-class TestSync : public QObject {
+class TestSync : public FtpClientWindowTest {
     Q_OBJECT
-
-    RecordingTrayBackend::Log trayLog_;
-    std::unique_ptr<TestHome> home_;
-    std::unique_ptr<QTemporaryDir> root_;
-    std::unique_ptr<ScriptedPrompts> unexpectedPrompts_;
-
-    QString serverPath(const QString& name) const { return root_->filePath(name); }
-    QString localPath(const QString& name) const { return home_->folder() + name; }
 
     // Both sides: "newer" is newer on the server, "older" older there, "sized" differs in size
     // only, "same" is the same on both; each side has one file of its own and a folder.
@@ -66,7 +58,7 @@ class TestSync : public QObject {
 
     std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer)
     {
-        auto window = quickConnectedWindow(trayLog_, peer);
+        auto window = FtpClientWindowTest::connectedWindow(peer);
         trigger(window->mnuLocal, "Refresh");
         return window;
     }
@@ -74,15 +66,11 @@ class TestSync : public QObject {
 private slots:
     void init()
     {
-        trayLog_ = {};
-        home_.reset();
-        home_ = std::make_unique<TestHome>();
-        root_ = std::make_unique<QTemporaryDir>();
+        beginFunction();
         forgetFtpSetting("DIR SYNC BY FILE SIZE");
-        unexpectedPrompts_ = std::make_unique<ScriptedPrompts>();
     }
 
-    void cleanup() { unexpectedPrompts_.reset(); }
+    void cleanup() { endFunction(); }
 
     void comparisons()
     {
@@ -135,13 +123,13 @@ private slots:
         QFETCH(QStringList, kept);
         makeSides();
         storeFtpSetting("DIR SYNC BY FILE SIZE", mode);
-        auto peer = startUserPeer(root_->path());
+        auto peer = startPeer();
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer);
-        const QMap<QString, QByteArray> before = {{"older.txt", fileBytes(localPath("older.txt"))},
-                                                  {"sized.bin", fileBytes(localPath("sized.bin"))},
-                                                  {"same.txt", fileBytes(localPath("same.txt"))},
-                                                  {"newer.txt", fileBytes(localPath("newer.txt"))}};
+        const QMap<QString, QByteArray> before = {{"older.txt", readWholeFile(localPath("older.txt"))},
+                                                  {"sized.bin", readWholeFile(localPath("sized.bin"))},
+                                                  {"same.txt", readWholeFile(localPath("same.txt"))},
+                                                  {"newer.txt", readWholeFile(localPath("newer.txt"))}};
         ScriptedPrompts prompts;
         for (int i = 0; i < replaced.size(); ++i)
             prompts.answer(Answer::Yes);
@@ -149,15 +137,15 @@ private slots:
         QCOMPARE(int(prompts.asked().size()), replaced.size());
         for (const auto& asked : prompts.asked())
             QVERIFY2(asked.text.endsWith(" already exits. Do you want to replace it?"), qPrintable(asked.text));
-        QCOMPARE(fileBytes(localPath("remote-only.txt")), QByteArray("remote only"));
+        QCOMPARE(readWholeFile(localPath("remote-only.txt")), QByteArray("remote only"));
         for (const QString& name : replaced)
-            QCOMPARE(fileBytes(localPath(name)), fileBytes(serverPath(name)));
+            QCOMPARE(readWholeFile(localPath(name)), readWholeFile(serverPath(name)));
         for (const QString& name : kept)
-            QCOMPARE(fileBytes(localPath(name)), before[name]);
+            QCOMPARE(readWholeFile(localPath(name)), before[name]);
         // Folders never come down; another letter case is another name.
         QVERIFY(!QFile::exists(localPath("folder")));
-        QCOMPARE(fileBytes(localPath("README.TXT")), QByteArray("readme remote"));
-        QCOMPARE(fileBytes(localPath("Readme.txt")), QByteArray("readme local"));
+        QCOMPARE(readWholeFile(localPath("README.TXT")), QByteArray("readme remote"));
+        QCOMPARE(readWholeFile(localPath("Readme.txt")), QByteArray("readme local"));
         QVERIFY(rowOf(window->lstLocalFileList, "remote-only.txt") >= 0);
         QCOMPARE(window->Flash->GetVariable(platform::ui::MoviePanel::connectedVariable), QString("1"));
     }
@@ -178,18 +166,18 @@ private slots:
         QFETCH(QStringList, kept);
         makeSides();
         storeFtpSetting("DIR SYNC BY FILE SIZE", mode);
-        auto peer = startUserPeer(root_->path());
+        auto peer = startPeer();
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer);
         QMap<QString, QByteArray> before;
         for (const QString& name : kept)
-            before[name] = fileBytes(serverPath(name));
+            before[name] = readWholeFile(serverPath(name));
         trigger(window->mnuLocal, "Synchronize Directory");
-        QCOMPARE(fileBytes(serverPath("local-only.txt")), QByteArray("local only"));
+        QCOMPARE(readWholeFile(serverPath("local-only.txt")), QByteArray("local only"));
         for (const QString& name : sent)
-            QCOMPARE(fileBytes(serverPath(name)), fileBytes(localPath(name)));
+            QCOMPARE(readWholeFile(serverPath(name)), readWholeFile(localPath(name)));
         for (const QString& name : kept)
-            QCOMPARE(fileBytes(serverPath(name)), before[name]);
+            QCOMPARE(readWholeFile(serverPath(name)), before[name]);
         QVERIFY(!QFile::exists(serverPath("localfolder")));
         QVERIFY(!window->lstDel->isVisible());
         QVERIFY(rowOf(window->lstRemoteFileList, "local-only.txt") >= 0);
@@ -200,7 +188,7 @@ private slots:
     {
         makeSides();
         storeFtpSetting("DIR SYNC BY FILE SIZE", "yes");
-        auto peer = startUserPeer(root_->path());
+        auto peer = startPeer();
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer);
         trigger(window->mnuRemote, "Synchronize Directory");
@@ -211,8 +199,8 @@ private slots:
 
     void failuresAndHostileNames()
     {
-        writeTestFile(serverPath("fine.txt"), "fine");
-        auto peer = startUserPeer(root_->path(), {.noMlsd = true,
+        QVERIFY(writeWholeFile(serverPath("fine.txt"), "fine"));
+        auto peer = startPeer({.noMlsd = true,
                                                   .listingLines = {"-rw-r--r--   1 owner group 5 Jan 01  2020 ../evil.txt"}});
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer);
@@ -220,10 +208,10 @@ private slots:
         QVERIFY(logLines(window->lstConnectionInfo).contains(
             "Skipped '../evil.txt': the name cannot be a file name in the local folder."));
         QVERIFY(!QFile::exists(home_->root() + "/evil.txt"));
-        QCOMPARE(fileBytes(localPath("fine.txt")), QByteArray("fine"));
+        QCOMPARE(readWholeFile(localPath("fine.txt")), QByteArray("fine"));
 
         // A local folder that is gone: said as a listing failure.
-        writeTestFile(localPath("gone/x.txt"), "x");
+        QVERIFY(writeWholeFile(localPath("gone/x.txt"), "x"));
         window->cboLocalPath->setEditText(localPath("gone/"));
         emit window->cboLocalPath->lineEdit()->returnPressed();
         QVERIFY(QDir(localPath("gone")).removeRecursively());
@@ -245,7 +233,7 @@ private slots:
         writeDated(localPath("later.txt"), "later local", base);
         writeDated(serverPath("earlier.txt"), "earlier remote", base.addSecs(-3600));
         writeDated(localPath("earlier.txt"), "earlier local", base);
-        auto peer = startUserPeer(root_->path());
+        auto peer = startPeer();
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer);
         ScriptedPrompts prompts;
@@ -253,8 +241,8 @@ private slots:
         trigger(window->mnuRemote, "Synchronize Directory");
         qputenv("TZ", zone);
         tzset();
-        QCOMPARE(fileBytes(localPath("later.txt")), QByteArray("later remote"));
-        QCOMPARE(fileBytes(localPath("earlier.txt")), QByteArray("earlier local"));
+        QCOMPARE(readWholeFile(localPath("later.txt")), QByteArray("later remote"));
+        QCOMPARE(readWholeFile(localPath("earlier.txt")), QByteArray("earlier local"));
         (void)prompts.takeProblems();
     }
 };

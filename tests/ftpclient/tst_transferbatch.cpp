@@ -64,9 +64,9 @@ private slots:
         QFETCH(int, questions);
         QFETCH(QStringList, calls);
         QFETCH(bool, ok);
-        writeTestFile(localFolder() + "a.txt", "a-local");
-        writeTestFile(localFolder() + "b.txt", "b-local");
-        writeTestFile(localFolder() + "c.txt", "new");
+        QVERIFY(writeWholeFile(localFolder() + "a.txt", "a-local"));
+        QVERIFY(writeWholeFile(localFolder() + "b.txt", "b-local"));
+        QVERIFY(writeWholeFile(localFolder() + "c.txt", "new"));
         ScriptedRemote remote;
         remote.addFile("/a.txt", "a-r");
         remote.addFile("/b.txt", "b-r");
@@ -92,9 +92,9 @@ private slots:
     // A failure ends the batch; the server is back in its folder, wherever a walk left it.
     void aFailureEndsTheBatch()
     {
-        writeTestFile(localFolder() + "a.txt");
-        writeTestFile(localFolder() + "b.txt");
-        writeTestFile(localFolder() + "c.txt");
+        QVERIFY(writeWholeFile(localFolder() + "a.txt", "x"));
+        QVERIFY(writeWholeFile(localFolder() + "b.txt", "x"));
+        QVERIFY(writeWholeFile(localFolder() + "c.txt", "x"));
         ScriptedRemote remote;
         remote.addFolder("/up");
         remote.folder = "/up";
@@ -124,10 +124,10 @@ private slots:
     // letter case counts as the folder: it is not made again.
     void automaticMode()
     {
-        writeTestFile(localFolder() + "NOTES.TXT", "a\r\n");
-        writeTestFile(localFolder() + "data.bin", "b");
-        writeTestFile(localFolder() + "Tree/inner.log", "c");
-        writeTestFile(localFolder() + "Other/x.txt", "d");
+        QVERIFY(writeWholeFile(localFolder() + "NOTES.TXT", "a\r\n"));
+        QVERIFY(writeWholeFile(localFolder() + "data.bin", "b"));
+        QVERIFY(writeWholeFile(localFolder() + "Tree/inner.log", "c"));
+        QVERIFY(writeWholeFile(localFolder() + "Other/x.txt", "d"));
         ScriptedRemote remote;
         remote.addFolder("/tree");
         RecordingHost host;
@@ -172,9 +172,9 @@ private slots:
         QVERIFY(result.ok());
         QCOMPARE(host.log, QStringList({"Skipped '../escape.txt': the name cannot be a file name in the local folder."}));
         QVERIFY(!QFileInfo::exists(localFolder() + "escape.txt"));
-        QCOMPARE(fileBytes(into + "fine.txt"), QByteArray("fine"));
+        QCOMPARE(readWholeFile(into + "fine.txt"), QByteArray("fine"));
         QCOMPARE(host.questions, QStringList({"Do you want to receive any subfolders that are contained in the 'dir' folder?"}));
-        QCOMPARE(fileBytes(into + "dir/inner.txt"), QByteArray("inner"));
+        QCOMPARE(readWholeFile(into + "dir/inner.txt"), QByteArray("inner"));
         QVERIFY(!QFileInfo::exists(into + "dir/deeper"));
     }
 
@@ -185,24 +185,24 @@ private slots:
         QTemporaryDir served;
         const QByteArray text("a\r\nb\r\n");
         const QByteArray binary("\x00\r\n\xff", 4);
-        writeTestFile(localFolder() + "tree/top.txt", text);
-        writeTestFile(localFolder() + "tree/sub/inner.TXT", text);
-        writeTestFile(localFolder() + "tree/sub/data.bin", binary);
+        QVERIFY(writeWholeFile(localFolder() + "tree/top.txt", text));
+        QVERIFY(writeWholeFile(localFolder() + "tree/sub/inner.TXT", text));
+        QVERIFY(writeWholeFile(localFolder() + "tree/sub/data.bin", binary));
         auto peer = startUserPeer(served.path());
         QVERIFY_PEER(*peer);
         FtpControl ftp;
         QVERIFY(openAsTestUser(ftp, *peer));
         RecordingHost host;
         QVERIFY(TransferBatch(ftp, host, defaultTypes).upload(localFolder(), {folder("tree")}).ok());
-        QCOMPARE(fileBytes(served.filePath("tree/top.txt")), QByteArray("a\nb\n"));
-        QCOMPARE(fileBytes(served.filePath("tree/sub/inner.TXT")), QByteArray("a\nb\n"));
-        QCOMPARE(fileBytes(served.filePath("tree/sub/data.bin")), binary);
+        QCOMPARE(readWholeFile(served.filePath("tree/top.txt")), QByteArray("a\nb\n"));
+        QCOMPARE(readWholeFile(served.filePath("tree/sub/inner.TXT")), QByteArray("a\nb\n"));
+        QCOMPARE(readWholeFile(served.filePath("tree/sub/data.bin")), binary);
         QCOMPARE(ftp.ServerFolder(), QString("/"));
 
         QTemporaryDir back;
         QVERIFY(TransferBatch(ftp, host, std::nullopt).download(back.path() + '/', {folder("tree")}).ok());
-        QCOMPARE(fileBytes(back.filePath("tree/sub/data.bin")), binary);
-        QCOMPARE(fileBytes(back.filePath("tree/top.txt")), QByteArray("a\nb\n"));
+        QCOMPARE(readWholeFile(back.filePath("tree/sub/data.bin")), binary);
+        QCOMPARE(readWholeFile(back.filePath("tree/top.txt")), QByteArray("a\nb\n"));
         QVERIFY(ftp.CloseSession().ok());
     }
 };

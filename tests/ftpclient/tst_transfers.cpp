@@ -4,7 +4,7 @@
 #include "ftpclient/transferrules.h"
 #include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skinlabel.h"
-#include "tests/ftpclient/ftpclienttesthelpers.h"
+#include "tests/ftpclient/ftpclientwindowtest.h"
 #include "tests/peers/pyftpdlibpeer.h"
 #include "tests/support/testenvironment.h"
 
@@ -34,7 +34,7 @@ QMap<QString, QByteArray> treeOf(const QString& root)
     while (it.hasNext()) {
         const QFileInfo entry(it.next());
         const QString relative = QDir(root).relativeFilePath(entry.filePath());
-        tree[relative] = entry.isSymLink() ? "<link>" : entry.isDir() ? "<dir>" : fileBytes(entry.filePath());
+        tree[relative] = entry.isSymLink() ? "<link>" : entry.isDir() ? "<dir>" : readWholeFile(entry.filePath());
     }
     return tree;
 }
@@ -61,24 +61,13 @@ bool drop(FileListView* target, const QMimeData* data)
 
 } // namespace
 
-class TestTransfers : public QObject {
+class TestTransfers : public FtpClientWindowTest {
     Q_OBJECT
-
-    RecordingTrayBackend::Log trayLog_;
-    std::unique_ptr<TestHome> home_;
-    std::unique_ptr<QTemporaryDir> root_;
-    // A prompt no test expected fails the test instead of waiting for a person.
-    std::unique_ptr<ScriptedPrompts> unexpectedPrompts_;
-
-    QString serverPath(const QString& name) const { return root_->filePath(name); }
-    QString localPath(const QString& name) const { return home_->folder() + name; }
-
-    std::unique_ptr<PyftpdlibPeer> startPeer(PyftpdlibOptions options = {}) { return startUserPeer(root_->path(), options); }
 
     // Connected, with the transfer mode chosen and the local pane freshly listed.
     std::unique_ptr<frmMain> connectedWindow(const PyftpdlibPeer& peer, const QString& mode = "Binary")
     {
-        auto window = quickConnectedWindow(trayLog_, peer);
+        auto window = FtpClientWindowTest::connectedWindow(peer);
         chooseMode(*window, mode);
         refreshLocal(*window);
         return window;
@@ -89,15 +78,11 @@ class TestTransfers : public QObject {
 private slots:
     void init()
     {
-        trayLog_ = {};
-        home_.reset();
-        home_ = std::make_unique<TestHome>();
-        root_ = std::make_unique<QTemporaryDir>();
+        beginFunction();
         forgetFtpSetting("Auto Mode Types");
-        unexpectedPrompts_ = std::make_unique<ScriptedPrompts>();
     }
 
-    void cleanup() { unexpectedPrompts_.reset(); }
+    void cleanup() { endFunction(); }
 
     void rules_data()
     {
@@ -160,13 +145,13 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, local);
         QFETCH(QByteArray, remote);
-        writeTestFile(localPath(name), local);
+        QVERIFY(writeWholeFile(localPath(name), local));
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer, mode);
         selectRows(window->lstLocalFileList, {name});
         window->cmdSend->click();
-        QCOMPARE(fileBytes(serverPath(name)), remote);
+        QCOMPARE(readWholeFile(serverPath(name)), remote);
         QCOMPARE(window->lblStatus->text(), QString("Listing of remote folder completed."));
         QVERIFY(rowOf(window->lstRemoteFileList, name) >= 0);
         QCOMPARE(window->prgStatus->value(), 0);
@@ -187,13 +172,13 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QByteArray, remote);
         QFETCH(QByteArray, local);
-        writeTestFile(serverPath("file.dat"), remote);
+        QVERIFY(writeWholeFile(serverPath("file.dat"), remote));
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer, mode);
         selectRows(window->lstRemoteFileList, {"file.dat"});
         window->cmdReceive->click();
-        QCOMPARE(fileBytes(localPath("file.dat")), local);
+        QCOMPARE(readWholeFile(localPath("file.dat")), local);
         QCOMPARE(window->lblStatus->text(), QString("File download(s) complete."));
         QVERIFY(rowOf(window->lstLocalFileList, "file.dat") >= 0);
     }
@@ -214,12 +199,12 @@ private slots:
         QFETCH(bool, subfolders);
         const QByteArray text("a\r\nb\r\n");
         const QByteArray binary("\x00\r\n\xff", 4);
-        writeTestFile(localPath("tree/top.txt"), text);
-        writeTestFile(localPath("tree/top.bin"), binary);
-        writeTestFile(localPath("tree/sub/inner.TXT"), text);
-        writeTestFile(localPath("tree/sub/deeper/last.bin"), binary);
+        QVERIFY(writeWholeFile(localPath("tree/top.txt"), text));
+        QVERIFY(writeWholeFile(localPath("tree/top.bin"), binary));
+        QVERIFY(writeWholeFile(localPath("tree/sub/inner.TXT"), text));
+        QVERIFY(writeWholeFile(localPath("tree/sub/deeper/last.bin"), binary));
         QVERIFY(QDir().mkpath(localPath("elsewhere")));
-        writeTestFile(localPath("elsewhere/outside.txt"), "outside");
+        QVERIFY(writeWholeFile(localPath("elsewhere/outside.txt"), "outside"));
         // A symbolic link to a folder is never followed.
         QVERIFY(QFile::link(localPath("elsewhere"), localPath("tree/sub/linked")));
         auto peer = startPeer();
@@ -272,13 +257,13 @@ private slots:
     // the folders below it are entered where the server has them and made where it has not.
     void autoModeFolderNames()
     {
-        writeTestFile(localPath("tree/a.txt"), "a");
-        writeTestFile(localPath("tree/blocked/b.txt"), "b");
-        writeTestFile(localPath("other/c.txt"), "c");
+        QVERIFY(writeWholeFile(localPath("tree/a.txt"), "a"));
+        QVERIFY(writeWholeFile(localPath("tree/blocked/b.txt"), "b"));
+        QVERIFY(writeWholeFile(localPath("other/c.txt"), "c"));
         // Another name on this server: the subfolder is made beside it.
-        writeTestFile(serverPath("tree/BLOCKED"), "file");
+        QVERIFY(writeWholeFile(serverPath("tree/BLOCKED"), "file"));
         // "The same folder", but a file: the upload cannot go into it, and says why.
-        writeTestFile(serverPath("OTHER"), "file");
+        QVERIFY(writeWholeFile(serverPath("OTHER"), "file"));
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer, "Auto");
@@ -323,13 +308,13 @@ private slots:
         QFETCH(QByteArray, remoteA);
         QFETCH(QByteArray, remoteB);
         QFETCH(bool, newSent);
-        writeTestFile(localPath("a.txt"), "a-local");
-        writeTestFile(localPath("b.txt"), "b-local");
-        writeTestFile(localPath("c.txt"), "new");
-        writeTestFile(serverPath("a.txt"), "a-r");
-        writeTestFile(serverPath("b.txt"), "b-r");
+        QVERIFY(writeWholeFile(localPath("a.txt"), "a-local"));
+        QVERIFY(writeWholeFile(localPath("b.txt"), "b-local"));
+        QVERIFY(writeWholeFile(localPath("c.txt"), "new"));
+        QVERIFY(writeWholeFile(serverPath("a.txt"), "a-r"));
+        QVERIFY(writeWholeFile(serverPath("b.txt"), "b-r"));
         // Another letter case is another file: no question for it.
-        writeTestFile(serverPath("C.TXT"), "other");
+        QVERIFY(writeWholeFile(serverPath("C.TXT"), "other"));
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer, "Binary");
@@ -342,10 +327,10 @@ private slots:
         QCOMPARE(answers.shown.size(), questions);
         QVERIFY(answers.shown.front().first.startsWith("Source File Size: 7 Last Modified: "));
         QVERIFY(answers.shown.front().second.startsWith("Destination File Size: 3 Last Modified: "));
-        QCOMPARE(fileBytes(serverPath("a.txt")), remoteA);
-        QCOMPARE(fileBytes(serverPath("b.txt")), remoteB);
+        QCOMPARE(readWholeFile(serverPath("a.txt")), remoteA);
+        QCOMPARE(readWholeFile(serverPath("b.txt")), remoteB);
         QCOMPARE(QFile::exists(serverPath("c.txt")), newSent);
-        QCOMPARE(fileBytes(serverPath("C.TXT")), QByteArray("other"));
+        QCOMPARE(readWholeFile(serverPath("C.TXT")), QByteArray("other"));
         QCOMPARE(window->checkAll, applyToAll);
         const QStringList log = logLines(window->lstConnectionInfo);
         if (answer == frmExist::Skip)
@@ -355,7 +340,7 @@ private slots:
 
     void fileExistsWindow()
     {
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         frmExist* question = window->existDialog();
         QCOMPARE(question->windowTitle(), QString("File Exists!"));
         QTimer::singleShot(0, question, [question] { question->close(); });
@@ -375,7 +360,7 @@ private slots:
     {
         // A person answers the input window itself here.
         unexpectedPrompts_.reset();
-        auto window = loadedWindow(trayLog_);
+        auto window = loadedWindow();
         QTimer::singleShot(0, window.get(), [&] {
             auto* input = window->findChild<frmInputDlg*>();
             QVERIFY(input && input->isVisible());
@@ -459,17 +444,17 @@ private slots:
         QCOMPARE(window->xFtp.EngineState(), int(engineIdle));
 
         // The engine goes on working.
-        writeTestFile(localPath("small.txt"), "small");
+        QVERIFY(writeWholeFile(localPath("small.txt"), "small"));
         refreshLocal(*window);
         selectRows(window->lstLocalFileList, {"small.txt"});
         window->cmdSend->click();
-        QVERIFY(waitUntil([&] { return fileBytes(serverPath("small.txt")) == "small"; }));
+        QVERIFY(waitUntil([&] { return readWholeFile(serverPath("small.txt")) == "small"; }));
     }
 
     void dragAndDrop()
     {
-        writeTestFile(serverPath("remote.txt"), "remote");
-        writeTestFile(localPath("local.txt"), "local");
+        QVERIFY(writeWholeFile(serverPath("remote.txt"), "remote"));
+        QVERIFY(writeWholeFile(localPath("local.txt"), "local"));
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer, "Binary");
@@ -492,17 +477,17 @@ private slots:
         std::unique_ptr<QMimeData> remoteRows(window->lstRemoteFileList->dragData());
         QCOMPARE(remoteRows->text(), QString("remote.txt"));
         QVERIFY(drop(window->lstLocalFileList, remoteRows.get()));
-        QVERIFY(waitUntil([&] { return fileBytes(localPath("remote.txt")) == "remote"; }));
+        QVERIFY(waitUntil([&] { return readWholeFile(localPath("remote.txt")) == "remote"; }));
 
         selectRows(window->lstLocalFileList, {"local.txt"});
         std::unique_ptr<QMimeData> localRows(window->lstLocalFileList->dragData());
         QVERIFY(drop(window->lstRemoteFileList, localRows.get()));
-        QVERIFY(waitUntil([&] { return fileBytes(serverPath("local.txt")) == "local"; }));
+        QVERIFY(waitUntil([&] { return readWholeFile(serverPath("local.txt")) == "local"; }));
     }
 
     void remoteNamesStayInTheLocalFolder()
     {
-        writeTestFile(serverPath("fine.txt"), "fine");
+        QVERIFY(writeWholeFile(serverPath("fine.txt"), "fine"));
         auto peer = startPeer({.noMlsd = true,
                                .listingLines = {"-rw-r--r--   1 owner group 5 Jan 01  2020 ../escape.txt",
                                                 "drwxr-xr-x   2 owner group 0 Jan 01  2020 ../up"}});
@@ -513,21 +498,21 @@ private slots:
         const QStringList log = logLines(window->lstConnectionInfo);
         QVERIFY(log.contains("Skipped '../escape.txt': the name cannot be a file name in the local folder."));
         QVERIFY(log.contains("Skipped '../up': the name cannot be a file name in the local folder."));
-        QCOMPARE(fileBytes(localPath("fine.txt")), QByteArray("fine"));
+        QCOMPARE(readWholeFile(localPath("fine.txt")), QByteArray("fine"));
         QVERIFY(!QFile::exists(home_->root() + "/escape.txt"));
         QVERIFY(!QFile::exists(home_->root() + "/up"));
     }
 
     void doubleClicks()
     {
-        writeTestFile(serverPath("remote.txt"), "remote");
-        writeTestFile(localPath("local.txt"), "local");
+        QVERIFY(writeWholeFile(serverPath("remote.txt"), "remote"));
+        QVERIFY(writeWholeFile(localPath("local.txt"), "local"));
         auto peer = startPeer();
         QVERIFY_PEER(*peer);
         auto window = connectedWindow(*peer, "Binary");
         selectRows(window->lstRemoteFileList, {"remote.txt"});
         emit window->lstRemoteFileList->DblClick();
-        QCOMPARE(fileBytes(localPath("remote.txt")), QByteArray("remote"));
+        QCOMPARE(readWholeFile(localPath("remote.txt")), QByteArray("remote"));
 
         refreshLocal(*window);
         selectRows(window->lstLocalFileList, {"local.txt"});
@@ -538,7 +523,7 @@ private slots:
         QCOMPARE(window->lblStatus->text(), QString("File(s) not uploaded to FTP server."));
         emit window->lstLocalFileList->DblClick();
         QCOMPARE(prompts.asked().front().text, QString("Upload file 'local.txt'?"));
-        QCOMPARE(fileBytes(serverPath("local.txt")), QByteArray("local"));
+        QCOMPARE(readWholeFile(serverPath("local.txt")), QByteArray("local"));
     }
 };
 

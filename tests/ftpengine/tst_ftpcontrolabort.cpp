@@ -5,6 +5,7 @@
 #include "tests/peers/pyftpdlibpeer.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -130,9 +131,7 @@ void tst_FtpControlAbort::abortStopsTheCall()
             || stateDuringTransfer == engineSending);
     QCOMPARE(ftp.EngineState(), int(engineIdle));
     // An aborted overwrite keeps the old file.
-    QFile kept(local);
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), QByteArray("old content"));
+    QCOMPARE(readWholeFile(local), QByteArray("old content"));
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter(".tmp").size(), 0);
 
     // The session goes on.

@@ -5,6 +5,7 @@
 #include "tests/peers/pyftpdlibpeer.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,24 +121,24 @@ void tst_FtpControlPeers::sessionRoundTrip()
     QCOMPARE(events.lastTotal, 3 * 1024 * 1024 + 11);
 
     // Resume a download from a partial copy with REST.
-    const QByteArray whole = fileBytes(original);
-    QVERIFY(writeFileBytes(local_ + "/partial.bin", whole.left(1000000)));
+    const QByteArray whole = readWholeFile(original);
+    QVERIFY(writeWholeFile(local_ + "/partial.bin", whole.left(1000000)));
     QVERIFY_FTP(ftp.DownloadFile("data file.bin", 1000000, local_ + "/partial.bin"));
-    QCOMPARE(fileBytes(local_ + "/partial.bin"), whole);
+    QCOMPARE(readWholeFile(local_ + "/partial.bin"), whole);
 
     // Append the rest of a file to a partial upload.
-    QVERIFY(writeFileBytes(root_ + "/sub dir/appended.bin", whole.left(12345)));
+    QVERIFY(writeWholeFile(root_ + "/sub dir/appended.bin", whole.left(12345)));
     QVERIFY_FTP(ftp.UploadFile(original, 12345, "appended.bin", true));
-    QCOMPARE(fileBytes(root_ + "/sub dir/appended.bin"), whole);
+    QCOMPARE(readWholeFile(root_ + "/sub dir/appended.bin"), whole);
 
     // ASCII: CR LF on the wire, the local line end on disk.
     ftp.TransferType = transferAscii;
     const QByteArray text = "one\ntwo\n\nthree\n";
-    QVERIFY(writeFileBytes(local_ + "/text.txt", text));
+    QVERIFY(writeWholeFile(local_ + "/text.txt", text));
     QVERIFY_FTP(ftp.UploadFile(local_ + "/text.txt", 0, "text.txt", false));
-    QCOMPARE(fileBytes(root_ + "/sub dir/text.txt"), text);
+    QCOMPARE(readWholeFile(root_ + "/sub dir/text.txt"), text);
     QVERIFY_FTP(ftp.DownloadFile("text.txt", 0, local_ + "/text copy.txt"));
-    QCOMPARE(fileBytes(local_ + "/text copy.txt"), text);
+    QCOMPARE(readWholeFile(local_ + "/text copy.txt"), text);
     ftp.TransferType = transferBinary;
 
     QList<FtpFolderItem> items;
@@ -217,9 +218,9 @@ void tst_FtpControlPeers::folderTransfers()
 void tst_FtpControlPeers::hostileNamesAreSkipped()
 {
     QVERIFY(QDir().mkpath(root_ + "/evil"));
-    QVERIFY(writeFileBytes(root_ + "/evil/good.txt", "good"));
-    QVERIFY(writeFileBytes(root_ + "/evil/back\\slash", "x"));
-    QVERIFY(writeFileBytes(root_ + "/evil/ctrl\x01" "char", "x"));
+    QVERIFY(writeWholeFile(root_ + "/evil/good.txt", "good"));
+    QVERIFY(writeWholeFile(root_ + "/evil/back\\slash", "x"));
+    QVERIFY(writeWholeFile(root_ + "/evil/ctrl\x01" "char", "x"));
     PyftpdlibPeer peer({.root = root_,
                         .user = "tester",
                         .password = "s3cret pass",
@@ -277,11 +278,11 @@ void tst_FtpControlPeers::keepsOrReplacesExistingFile()
     FtpControlRecorder events(ftp);
     QVERIFY(open(ftp, peer));
     const QString target = local_ + "/existing.bin";
-    QVERIFY(writeFileBytes(target, "old"));
+    QVERIFY(writeWholeFile(target, "old"));
     events.replaceExisting = false;
     QVERIFY_FTP(ftp.DownloadFile("new.bin", 0, target));
     QCOMPARE(events.existQuestions, QStringList{target});
-    QCOMPARE(fileBytes(target), QByteArray("old"));
+    QCOMPARE(readWholeFile(target), QByteArray("old"));
     QCOMPARE(events.skipped.size(), size_t(1));
     QCOMPARE(events.skipped[0].reason, int(skippedKeptLocalFile));
     events.replaceExisting = true;
@@ -305,7 +306,7 @@ void tst_FtpControlPeers::linksAndTimesInListings()
     QFETCH(bool, noMlsd);
     const QDateTime stamp(QDate(2021, 6, 1), QTime(12, 34, 56), Qt::UTC);
     QVERIFY(QDir().mkpath(root_ + "/sub"));
-    QVERIFY(writeFileBytes(root_ + "/plain.txt", "plain"));
+    QVERIFY(writeWholeFile(root_ + "/plain.txt", "plain"));
     {
         QFile plain(root_ + "/plain.txt");
         QVERIFY(plain.open(QIODevice::ReadWrite) && plain.setFileTime(stamp, QFileDevice::FileModificationTime));
@@ -344,7 +345,7 @@ void tst_FtpControlPeers::onlyRegularFilesAreSent()
     // A pipe would block its open for ever, a device would never end: both are refused at once.
     const QString tree = dir_->filePath("tree");
     QVERIFY(QDir().mkpath(tree));
-    QVERIFY(writeFileBytes(tree + "/a.txt", "a"));
+    QVERIFY(writeWholeFile(tree + "/a.txt", "a"));
     QCOMPARE(::mkfifo(QFile::encodeName(tree + "/pipe.txt").constData(), 0600), 0);
     PyftpdlibPeer peer({.root = root_, .user = "tester", .password = "s3cret pass"});
     QVERIFY_PEER(peer);

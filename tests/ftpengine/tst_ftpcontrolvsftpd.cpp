@@ -5,6 +5,7 @@
 #include "tests/peers/testfiles.h"
 #include "tests/peers/vsftpdpeer.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,27 +79,27 @@ void tst_FtpControlVsftpd::session()
     QVERIFY_FTP(ftp.DownloadFile("served file.bin", 0, local));
     QCOMPARE(sha256OfFile(local), sha256OfFile(root_ + "/pub/served file.bin"));
     // Resume with REST from a partial copy.
-    const QByteArray whole = fileBytes(local);
-    QVERIFY(writeFileBytes(local, whole.left(777777)));
+    const QByteArray whole = readWholeFile(local);
+    QVERIFY(writeWholeFile(local, whole.left(777777)));
     QVERIFY_FTP(ftp.DownloadFile("served file.bin", 777777, local));
-    QCOMPARE(fileBytes(local), whole);
+    QCOMPARE(readWholeFile(local), whole);
 
     QVERIFY_FTP(ftp.ChangeFolder("/upload"));
     QVERIFY_FTP(ftp.MakeFolder("made"));
     QVERIFY_FTP(ftp.ChangeFolder("made"));
     QVERIFY_FTP(ftp.UploadFile(local, 0, "put.bin", false));
-    QCOMPARE(fileBytes(root_ + "/upload/made/put.bin"), whole);
+    QCOMPARE(readWholeFile(root_ + "/upload/made/put.bin"), whole);
     QVERIFY(QFile::resize(root_ + "/upload/made/put.bin", 100000));
     QVERIFY_FTP(ftp.UploadFile(local, 100000, "put.bin", true));
-    QCOMPARE(fileBytes(root_ + "/upload/made/put.bin"), whole);
+    QCOMPARE(readWholeFile(root_ + "/upload/made/put.bin"), whole);
 
     ftp.TransferType = transferAscii;
     const QByteArray text = "first line\nsecond line\n";
-    QVERIFY(writeFileBytes(dir_->filePath("text.txt"), text));
+    QVERIFY(writeWholeFile(dir_->filePath("text.txt"), text));
     QVERIFY_FTP(ftp.UploadFile(dir_->filePath("text.txt"), 0, "text.txt", false));
-    QCOMPARE(fileBytes(root_ + "/upload/made/text.txt"), text);
+    QCOMPARE(readWholeFile(root_ + "/upload/made/text.txt"), text);
     QVERIFY_FTP(ftp.DownloadFile("text.txt", 0, dir_->filePath("text back.txt")));
-    QCOMPARE(fileBytes(dir_->filePath("text back.txt")), text);
+    QCOMPARE(readWholeFile(dir_->filePath("text back.txt")), text);
     ftp.TransferType = transferBinary;
 
     QVERIFY_FTP(ftp.RenameItem("put.bin", "renamed.bin"));

@@ -5,6 +5,7 @@
 #include "tests/support/scriptedftpserver.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -297,7 +298,7 @@ void tst_FtpSessionScripted::downloadSizeFromSize()
     QFETCH(qint64, total);
     QTemporaryDir dir;
     const QString path = dir.filePath("file.bin");
-    QVERIFY(writeFileBytes(path, "the old file"));
+    QVERIFY(writeWholeFile(path, "the old file"));
     Fixture f([reply = sizeReply.toStdString()](ScriptedFtpServer::Conversation& c) {
         c.login();
         c.expect();   // TYPE I
@@ -318,11 +319,11 @@ void tst_FtpSessionScripted::downloadSizeFromSize()
     QCOMPARE(outcome.code, code);
     QCOMPARE(f.host.lastTotal, total);
     if (code == 0) {
-        QCOMPARE(fileBytes(path), QByteArray("0123456789"));
+        QCOMPARE(readWholeFile(path), QByteArray("0123456789"));
     } else {
         QCOMPARE(outcome.description, std::string("The file has 100 bytes, but the server sent 10."));
         // A failed replacement keeps the old file and leaves nothing beside it.
-        QCOMPARE(fileBytes(path), QByteArray("the old file"));
+        QCOMPARE(readWholeFile(path), QByteArray("the old file"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
     QVERIFY(f.session.connected());
@@ -413,7 +414,7 @@ void tst_FtpSessionScripted::hostileServersEndTheCall()
     QCOMPARE(outcome.code, code);
     QCOMPARE(QString::fromStdString(outcome.description), description);
     if (code == 0)
-        QCOMPARE(fileBytes(path), QByteArray::fromStdString(steadyFile));
+        QCOMPARE(readWholeFile(path), QByteArray::fromStdString(steadyFile));
     else if (hostile != Hostile::TrickledReply)
         QVERIFY(!QFile::exists(path));
 }
@@ -455,7 +456,7 @@ void tst_FtpSessionScripted::folderDownloadSkipsWhatCannotBeWritten()
     QCOMPARE(f.open().code, 0u);
     const CallOutcome outcome = f.call([&] { f.session.downloadFolder("*", local.toStdString(), true, {}); });
     QCOMPARE(QString::fromStdString(outcome.description), QString());
-    QCOMPARE(fileBytes(local + "/good.txt"), QByteArray("hello"));
+    QCOMPARE(readWholeFile(local + "/good.txt"), QByteArray("hello"));
     const std::string reason = std::to_string(skippedUnwritable);
     QCOMPARE(f.host.skipped, (std::vector<std::string>{"/" + longName + "||" + reason, "/linked||" + reason}));
     QVERIFY(f.host.logged("Skipped /" + longName + ": Cannot create " + local.toStdString() + "/" + longName

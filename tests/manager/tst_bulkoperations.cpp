@@ -13,6 +13,7 @@
 #include "tests/peers/nginxpeer.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -287,7 +288,7 @@ void tst_BulkOperations::reDownloadUrl()
 void tst_BulkOperations::reDownloadRestartsCompletedRowSkipsRefusedRow()
 {
     const QString done = path(QStringLiteral("done.bin"));
-    writeFile(done, 100);
+    QVERIFY(writeWholeFile(done, QByteArray(100, 'x')));
     makeQueue({{done, "100%", "junk " + silentUrl("done.bin")},
                {"You block this server", "0 %", silentUrl("refused.bin")},
                {path(QStringLiteral("later.bin")), "0%", silentUrl("later.bin")}});

@@ -7,6 +7,7 @@
 #include "tests/support/fakefrontend.h"
 #include "tests/support/saveasanswer.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,9 +57,9 @@ private slots:
         prompt().cmdBeginDown->click();
         QVERIFY(!prompt().isLoaded());
         QCOMPARE(front_->queue.size(), std::size_t(1));
-        QCOMPARE(front_->queue[0]->cell(1), target("setup.exe"));
-        QCOMPARE(front_->queue[0]->cell(6), url("setup.exe"));
-        QVERIFY(front_->queue[0]->cell(5) != "Not Downloaded");
+        QCOMPARE(front_->queue[0]->cell(engine::Column::SavePath), target("setup.exe"));
+        QCOMPARE(front_->queue[0]->cell(engine::Column::Url), url("setup.exe"));
+        QVERIFY(front_->queue[0]->cell(engine::Column::Status) != "Not Downloaded");
     }
 
     // After one URL went to the queue with a click on "Download Later", Enter in the next prompt
@@ -78,8 +79,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!prompt().isLoaded());
         QCOMPARE(front_->queue.size(), std::size_t(2));
-        QCOMPARE(front_->queue[1]->cell(1), target("b.zip"));
-        QVERIFY(front_->queue[1]->cell(5) != "Not Downloaded");
+        QCOMPARE(front_->queue[1]->cell(engine::Column::SavePath), target("b.zip"));
+        QVERIFY(front_->queue[1]->cell(engine::Column::Status) != "Not Downloaded");
     }
 
     void laterQueuesTheChosenPath()
@@ -141,7 +142,7 @@ private slots:
 
     void asksBeforeOverwritingAnExistingFile()
     {
-        writeFile(target("exists.zip"), 3);
+        QVERIFY(writeWholeFile(target("exists.zip"), QByteArray(3, 'x')));
         auto seen = answerSaveAs(target("exists.zip"));
         frmFile::prompt(url("exists.zip"), nullptr);
         QVERIFY(seen->overwriteAsked);
@@ -164,7 +165,7 @@ private slots:
         QCOMPARE(prompt().txtURL->text(), url("second.zip"));
         prompt().cmdDownLater->click();
         QCOMPARE(front_->queue.size(), std::size_t(2));
-        QCOMPARE(front_->queue[1]->cell(1), target("second.zip"));
+        QCOMPARE(front_->queue[1]->cell(engine::Column::SavePath), target("second.zip"));
     }
 };
 

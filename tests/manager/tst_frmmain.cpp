@@ -19,7 +19,7 @@
 #include "shared/tray.h"
 #include "shared/utilities.h"
 #include "tests/manager/storedsettings.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/saveasanswer.h"
 #include "tests/support/testenvironment.h"
 
@@ -102,24 +102,12 @@ QStringList cells(const QString& name, const QString& percent = "0%")
     return {"/tmp/" + name, percent, "N/A", "N/A", "Not Downloaded", "http://127.0.0.1/" + name};
 }
 
-QStringList columnOf(const DownloadList& list, int column)
+QStringList columnOf(const DownloadList& list, engine::Column column)
 {
     QStringList texts;
     for (int i = 0; i < list.count(); ++i)
         texts << list.row(i)->cell(column);
     return texts;
-}
-
-QMap<QString, QByteArray> filesUnder(const QString& dir)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(file.fileName(), file.readAll());
-    }
-    return files;
 }
 
 // Points the program folder somewhere else for one scope.
@@ -215,7 +203,7 @@ void MainWindowTest::startsWithAllItsParts()
 {
     writeHistory({cells("a.zip", "45%")}, {cells("b.zip", "100%")});
     const QString registry = QString::fromStdString(platform::registryDir().string());
-    const auto registryBefore = filesUnder(registry);
+    const auto registryBefore = filesBelow(registry);
 
     auto window = loadedWindow();
     window->show();
@@ -226,7 +214,7 @@ void MainWindowTest::startsWithAllItsParts()
     QVERIFY(trayLog.toolTip.contains("Brisquel"));
     QVERIFY(!window->Splash1.isShown());
     QCOMPARE(LangFile, QString("English.ini"));
-    QCOMPARE(filesUnder(registry), registryBefore);
+    QCOMPARE(filesBelow(registry), registryBefore);
 
     QCOMPARE(window->Flash->GetVariable("_root.Program"), QString("Zq"));
     QVERIFY(window->Flash->isVisible());
@@ -251,8 +239,8 @@ void MainWindowTest::startsWithAllItsParts()
     QCOMPARE(window->lstMain->model()->headerData(4, Qt::Horizontal).toString(), QString("Recieved"));
     QCOMPARE(window->lstMain->rows().row(0)->icon(), 1);
     QCOMPARE(window->lstComplete->rows().row(0)->icon(), 4);
-    QCOMPARE(window->lstMain->rows().row(0)->cell(2), QString("45%"));
-    QCOMPARE(window->lstMain->rows().row(0)->cell(7), QString("1/2/24"));
+    QCOMPARE(window->lstMain->rows().row(0)->cell(engine::Column::Percent), QString("45%"));
+    QCOMPARE(window->lstMain->rows().row(0)->cell(engine::Column::Date), QString("1/2/24"));
     QVERIFY(!window->lstMain->geometry().intersects(window->lstComplete->geometry()));
 }
 
@@ -325,8 +313,8 @@ void MainWindowTest::damagedHistoryIsKeptAsideWithWhatCanBeRead()
     prompts.answer(Answer::Ok);
 
     auto window = loadedWindow();
-    QCOMPARE(columnOf(window->lstMain->rows(), 1), queue);
-    QCOMPARE(columnOf(window->lstComplete->rows(), 1), completed);
+    QCOMPARE(columnOf(window->lstMain->rows(), engine::Column::SavePath), queue);
+    QCOMPARE(columnOf(window->lstComplete->rows(), engine::Column::SavePath), completed);
     const QStringList kept = data.entryList({"History.ini.damaged-*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
     QCOMPARE(kept.size(), 1);
     const QString keptPath = data.filePath(kept[0]);
@@ -468,12 +456,12 @@ void MainWindowTest::listsAreSavedSoonAfterTheyChange()
     download.setPhase(engine::DownloadPhase::Transferring, "Downloading");
     int percent = 12;
     QTimer progress;
-    connect(&progress, &QTimer::timeout, this, [&] { row->setCell(2, QString("%1%").arg(++percent)); });
+    connect(&progress, &QTimer::timeout, this, [&] { row->setCell(engine::Column::Percent, QString("%1%").arg(++percent)); });
     progress.start(100);
     QTRY_VERIFY_WITH_TIMEOUT(savedQueueCell(2) != "12%", 10000);
     progress.stop();
     QCOMPARE(savedQueueCell(5), QString("Paused/Stopped"));
-    QCOMPARE(row->cell(5), QString("Downloading"));
+    QCOMPARE(row->cell(engine::Column::Status), QString("Downloading"));
 
     window->lstComplete->rows().addRow(4, cells("b.zip", "100%"));
     QTRY_COMPARE_WITH_TIMEOUT(savedHistory().completed.size(), std::size_t(1), 10000);
@@ -760,10 +748,7 @@ void MainWindowTest::launchFtpClient()
     QCOMPARE(savedHistory().queue.size(), std::size_t(1));
     QCOMPARE(trayLog.calls.last(), QString("remove"));
     // The client ran, with no arguments.
-    const auto argumentCount = [&] {
-        QFile started(marker);
-        return started.open(QIODevice::ReadOnly) ? started.readAll().trimmed() : QByteArray();
-    };
+    const auto argumentCount = [&] { return readWholeFile(marker).trimmed(); };
     QTRY_COMPARE_WITH_TIMEOUT(argumentCount(), QByteArray("0"), 10000);
 }
 
@@ -788,13 +773,13 @@ void MainWindowTest::headerClickSortsAsTextAndFlips()
     QHeaderView* header = window->lstMain->header();
 
     emit header->sectionClicked(2);
-    QCOMPARE(columnOf(window->lstMain->rows(), 2), QStringList({"100%", "45%", "9%"}));
+    QCOMPARE(columnOf(window->lstMain->rows(), engine::Column::Percent), QStringList({"100%", "45%", "9%"}));
     QCOMPARE(nine->queuePosition(), 3);
     emit header->sectionClicked(2);
-    QCOMPARE(columnOf(window->lstMain->rows(), 2), QStringList({"9%", "45%", "100%"}));
+    QCOMPARE(columnOf(window->lstMain->rows(), engine::Column::Percent), QStringList({"9%", "45%", "100%"}));
     // The order flips whichever column is clicked.
     emit header->sectionClicked(1);
-    QCOMPARE(columnOf(window->lstMain->rows(), 2), QStringList({"100%", "45%", "9%"}));
+    QCOMPARE(columnOf(window->lstMain->rows(), engine::Column::Percent), QStringList({"100%", "45%", "9%"}));
 }
 
 void MainWindowTest::removingRowsLeavesDownloadsHarmless()
@@ -812,14 +797,14 @@ void MainWindowTest::removingRowsLeavesDownloadsHarmless()
     QCOMPARE(running->queuePosition(), 0);
 
     // The download's later writes go nowhere.
-    running->setCell(2, "50%");
+    running->setCell(engine::Column::Percent, "50%");
     running->setIcon(4);
     window->moveToCompleted(running);
-    QCOMPARE(columnOf(window->lstMain->rows(), 2), QStringList({"0%", "0%"}));
+    QCOMPARE(columnOf(window->lstMain->rows(), engine::Column::Percent), QStringList({"0%", "0%"}));
     QCOMPARE(window->lstComplete->rows().count(), 0);
     QCOMPARE(last->queuePosition(), 2);
-    last->setCell(2, "7%");
-    QCOMPARE(window->queueRow(2)->cell(2), QString("7%"));
+    last->setCell(engine::Column::Percent, "7%");
+    QCOMPARE(window->queueRow(2)->cell(engine::Column::Percent), QString("7%"));
     QVERIFY(first->isAlive());
 }
 
@@ -840,7 +825,7 @@ void MainWindowTest::listMenus()
     window->lstComplete->selectionModel()->select(window->lstComplete->model()->index(0, 0),
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     window->mnuComRemoveSelection->trigger();
-    QCOMPARE(columnOf(window->lstComplete->rows(), 1), QStringList({"/tmp/c1", "/tmp/c2"}));
+    QCOMPARE(columnOf(window->lstComplete->rows(), engine::Column::SavePath), QStringList({"/tmp/c1", "/tmp/c2"}));
     window->mnuComRemoveAll->trigger();
     QCOMPARE(window->lstComplete->rows().count(), 0);
     QVERIFY(!window->lstComplete->acceptDrops());
@@ -851,8 +836,8 @@ void MainWindowTest::completedDownloadMovesToTheCompletedList()
     auto window = loadedWindow();
     window->addQueueRow(1, cells("a.zip"));
     const engine::RowHandle row = window->addQueueRow(1, cells("b.zip"));
-    row->setCell(7, "old date");
-    row->setCell(2, "100%");
+    row->setCell(engine::Column::Date, "old date");
+    row->setCell(engine::Column::Percent, "100%");
     window->moveToCompleted(row);
 
     QVERIFY(!row->isAlive());
@@ -861,7 +846,7 @@ void MainWindowTest::completedDownloadMovesToTheCompletedList()
     QCOMPARE(done->icon(), 4);
     QCOMPARE(done->cells().mid(0, 6), QStringList({"/tmp/b.zip", "100%", "N/A", "N/A", "Not Downloaded",
                                                    "http://127.0.0.1/b.zip"}));
-    QCOMPARE(done->cell(7), QString());
+    QCOMPARE(done->cell(engine::Column::Date), QString());
     QCOMPARE(done->queuePosition(), 0);
 }
 
@@ -871,11 +856,11 @@ void MainWindowTest::listsNeverShowAPassword()
     QStringList row = cells("f.bin");
     row[5] = QStringLiteral("ftp://joe:secret@127.0.0.1/f.bin");
     window->lstMain->rows().addRow(1, row);
-    const QModelIndex url = window->lstMain->model()->index(0, DownloadList::UrlColumn);
+    const QModelIndex url = window->lstMain->model()->index(0, int(engine::Column::Url));
     QCOMPARE(url.data(Qt::DisplayRole).toString(), QString("ftp://joe:***@127.0.0.1/f.bin"));
     QVERIFY(!url.data(Qt::ToolTipRole).toString().contains("secret"));
     // Re-download still has the whole URL.
-    QCOMPARE(window->lstMain->rows().row(0)->cell(DownloadList::UrlColumn), row[5]);
+    QCOMPARE(window->lstMain->rows().row(0)->cell(engine::Column::Url), row[5]);
 }
 
 QUENMAR_TEST_MAIN(MainWindowTest)

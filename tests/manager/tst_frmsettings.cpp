@@ -13,6 +13,7 @@
 #include "tests/manager/storedsettings.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/unreadablehive.h"
+#include "tests/support/wholefile.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -32,6 +33,7 @@
 
 #include <functional>
 #include <utility>
+#include <variant>
 
 using platform::ui::Answer;
 using platform::ui::ScriptedPrompts;
@@ -42,19 +44,6 @@ namespace {
 QString iniPath()
 {
     return QString::fromStdString(settingsIniPath().string());
-}
-
-QByteArray iniBytes()
-{
-    QFile file(iniPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeIni(const QByteArray& bytes)
-{
-    QFile file(iniPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 void click(QAbstractButton* button)
@@ -81,6 +70,180 @@ void pickFolder(const QString& folder)
 }
 
 using Action = std::function<void(frmSettings&)>;
+
+struct RoundTrip {
+    const char* name;
+    const char* stored;      // nullptr: missing
+    const char* loaded;      // the global after LoadRegSettings; nullptr for the window's own values
+    const char* control;     // nullptr: shown nowhere
+    const char* shown;       // a box's text, or "on"/"off"
+    const char* storedAgain; // what OK stores; nullptr: left as it was; "sealed:" and the clear text
+};
+
+const std::vector<RoundTrip>& storedRoundTrips()
+{
+    static const std::vector<RoundTrip> cases{
+        {"ClipboardMonitoring", "0", "false", "chkClipboard", "off", "0"},
+        {"LimitHTTP", "5", nullptr, "txtLimitHTTP", "5", "5"},
+        {"LimitFTP", "6", nullptr, "txtLimitFTP", "6", "6"},
+        {"ClickCapture", "False", "false", "chkIE", "off", "0"},
+        {"StartupWithWindows", "1", "true", "chkStartWin", "on", "1"},
+        {"PromptDone", "1", "true", "chkPromptDone", "on", "1"},
+        {"CloseDownloadWindowWhenDone", "1", "true", "chkCloseWindow", "on", "1"},
+        {"DownloadNowOption", "False", "false", "chkDownloadNow", "off", "False"},
+        {"DownloadLaterOption", "True", "true", "chkDownloadLater", "on", "True"},
+        {"DownloadPromptOption", "0", "false", "chkDownloadPrompt", "off", "False"},
+        {"MonitorTypes", ".ISO;", nullptr, "txtMonitorTypes", ".ISO;", ".ISO;"},
+        {"MonitorServer", "127.0.0.9", nullptr, "txtMonitorServer", "127.0.0.9", "127.0.0.9"},
+        {"Timeout", "45", "45", "txtTimeout", "45", "45"},
+        {"StopResume", "0", "false", "chkStopResume", "off", "0"},
+        {"TimeResume", "90", "90", "txtTimeResume", "1.5", "90"},
+        {"TimeNoResume", "180", "180", "txtTimeNoResume", "3", "180"},
+        {"Retry", "0", "false", "chkRetry", "off", "0"},
+        {"RetryTime", "30", "30", "txtRetryTime", "30", "30"},
+        {"Retries", "7", "7", "txtRetries", "7", "7"},
+        {"Rollback", "1000", "1000", "txtRollback", "0.9765625", "1000"},
+        {"Segment", "1", "1", "chkSegment", "on", "1"},
+        {"SegmentSize1", "1048576", "1048576", "txtSegment1", "1", "1048576"},
+        {"SegmentSize2", "3670016", "3670016", "txtSegment2", "4", "4194304"},
+        {"SegmentSize3", "5242881", "5242882", "txtSegment3", "5", "5242880"},
+        {"SegmentSize4", "6291456", "6291456", "txtSegment4", "6", "6291456"},
+        {"SegmentSize5", "7340032", "7340033", "txtSegment5", "7", "7340032"},
+        {"SegmentSize6", "8388608", "8388608", "txtSegment6", "8", "8388608"},
+        {"SegmentSize7", "9437184", "9437185", "txtSegment7", "9", "9437184"},
+        {"SegmentSize8", "11534336", "11534336", "txtSegment8", "11", "11534336"},
+        {"SegmentSize9", "12582912", "12582913", "txtSegment9", "12", "12582912"},
+        {"SaveSameDir", "True", "true", "optSameDir", "on", "True"},
+        {"TextSameDir", "/srv/same", "/srv/same", "txtSameDir", "/srv/same", "/srv/same"},
+        {"SaveLastDir", "/srv/old", nullptr, "lblLastDir", "/srv/last", "/srv/last"},
+        {"SaveFileType", "False", "false", "optFileType", "off", "False"},
+        {"SaveFileInfo", "False", "false", "optFileInfo", "off", "False"},
+        {"ParentDir", "/srv/parent", "/srv/parent", "txtParentDir", "/srv/parent", "/srv/parent"},
+        {"UseServer", "False", "false", "optServer", "off", "False"},
+        {"UseDate", "True", "true", "optDate", "on", "True"},
+        {"UseFileExt", "False", "false", "optFileExt", "off", "False"},
+        {"UsePASV", "1", "true", "chkFtpPASV", "on", "1"},
+        {"UseProxy", "1", "true", "chkUseProxy", "on", "1"},
+        {"ProxyServer", "127.0.0.2", "127.0.0.2", "txtProxyServer", "127.0.0.2", "127.0.0.2"},
+        {"ProxyPort", "40000", "40000", "txtProxyPort", "40000", "40000"},
+        {"UseFTPProxy", "1", "true", "chkFTPProxy", "on", "1"},
+        {"UserID", "user", "user", "txtUserID", "user", "user"},
+        {"UserPass", "clear pw", "clear pw", "txtPass", "clear pw", "sealed:clear pw"},
+        {"LoginProxy", "1", "true", "chkLogProx", "on", "1"},
+        {"UsePass", "1", "true", "chkPass", "on", "1"},
+        {"Downloads", "12", "12", "lblDownloads", "12", nullptr},
+        {"AllBytes", "73400320", "73400320", "lblBytes", "70.00 MB", nullptr},
+        {"UseCustom", "1", "true", nullptr, nullptr, nullptr},
+        {"TextCustom", "custom", "custom", nullptr, nullptr, nullptr},
+    };
+    return cases;
+}
+
+// Where the loader's default and the window's differ, the program starts with the loader's and runs
+// with the window's from the first OK.
+const std::vector<RoundTrip>& defaultRoundTrips()
+{
+    static const std::string programDir = platform::programDir().string();
+    static const std::vector<RoundTrip> cases{
+        {"ClipboardMonitoring", nullptr, "true", "chkClipboard", "on", "1"},
+        {"LimitHTTP", nullptr, nullptr, "txtLimitHTTP", "3", "3"},
+        {"LimitFTP", nullptr, nullptr, "txtLimitFTP", "3", "3"},
+        {"ClickCapture", nullptr, "true", "chkIE", "on", "1"},
+        {"StartupWithWindows", nullptr, "false", "chkStartWin", "off", "0"},
+        {"PromptDone", nullptr, "true", "chkPromptDone", "off", "0"},
+        {"CloseDownloadWindowWhenDone", nullptr, "false", "chkCloseWindow", "off", "0"},
+        {"DownloadNowOption", nullptr, "false", "chkDownloadNow", "off", "False"},
+        {"DownloadLaterOption", nullptr, "false", "chkDownloadLater", "off", "False"},
+        {"DownloadPromptOption", nullptr, "true", "chkDownloadPrompt", "on", "True"},
+        {"MonitorTypes", nullptr, nullptr, "txtMonitorTypes", StoredDefaultMonitorTypes, StoredDefaultMonitorTypes},
+        {"MonitorServer", nullptr, nullptr, "txtMonitorServer", StoredDefaultMonitorServers, StoredDefaultMonitorServers},
+        {"Timeout", nullptr, "60", "txtTimeout", "60", "60"},
+        {"StopResume", nullptr, "true", "chkStopResume", "on", "1"},
+        {"TimeResume", nullptr, "300", "txtTimeResume", "5", "300"},
+        {"TimeNoResume", nullptr, "600", "txtTimeNoResume", "10", "600"},
+        {"Retry", nullptr, "true", "chkRetry", "on", "1"},
+        {"RetryTime", nullptr, "300", "txtRetryTime", "60", "60"},
+        {"Retries", nullptr, "30", "txtRetries", "3", "3"},
+        {"Rollback", nullptr, "4096", "txtRollback", "4", "4096"},
+        {"Segment", nullptr, "0", "chkSegment", "off", "0"},
+        {"SegmentSize1", nullptr, "2097152", "txtSegment1", "2", "2097152"},
+        {"SegmentSize2", nullptr, "5242880", "txtSegment2", "5", "5242880"},
+        {"SegmentSize3", nullptr, "5242881", "txtSegment3", "5", "5242880"},
+        {"SegmentSize4", nullptr, "10485760", "txtSegment4", "10", "10485760"},
+        {"SegmentSize5", nullptr, "10485761", "txtSegment5", "10", "10485760"},
+        {"SegmentSize6", nullptr, "15728640", "txtSegment6", "15", "15728640"},
+        {"SegmentSize7", nullptr, "15728641", "txtSegment7", "15", "15728640"},
+        {"SegmentSize8", nullptr, "20971520", "txtSegment8", "20", "20971520"},
+        {"SegmentSize9", nullptr, "20971521", "txtSegment9", "20", "20971520"},
+        {"SaveSameDir", nullptr, "false", "optSameDir", "off", "False"},
+        {"TextSameDir", nullptr, programDir.c_str(), "txtSameDir", "", ""},
+        {"SaveLastDir", nullptr, nullptr, "lblLastDir", "", ""},
+        {"SaveFileType", nullptr, "false", "optFileType", "off", "False"},
+        {"SaveFileInfo", nullptr, "false", "optFileInfo", "off", "False"},
+        {"ParentDir", nullptr, "", "txtParentDir", "", ""},
+        {"UseServer", nullptr, "false", "optServer", "on", "True"},
+        {"UseDate", nullptr, "false", "optDate", "off", "False"},
+        {"UseFileExt", nullptr, "false", "optFileExt", "off", "False"},
+        {"UsePASV", nullptr, "false", "chkFtpPASV", "off", "0"},
+        {"UseProxy", nullptr, "false", "chkUseProxy", "off", "0"},
+        {"ProxyServer", nullptr, "", "txtProxyServer", "", ""},
+        {"ProxyPort", nullptr, "80", "txtProxyPort", "80", "80"},
+        {"UseFTPProxy", nullptr, "false", "chkFTPProxy", "off", "0"},
+        {"UserID", nullptr, "", "txtUserID", "", ""},
+        {"UserPass", nullptr, "", "txtPass", "", ""},
+        {"LoginProxy", nullptr, "false", "chkLogProx", "off", "0"},
+        {"UsePass", nullptr, "false", "chkPass", "off", "0"},
+        {"Downloads", nullptr, "0", "lblDownloads", "0", nullptr},
+        {"AllBytes", nullptr, "0", "lblBytes", "0 Bytes", nullptr},
+        {"UseCustom", nullptr, "false", nullptr, nullptr, nullptr},
+        {"TextCustom", nullptr, "", nullptr, nullptr, nullptr},
+    };
+    return cases;
+}
+
+QString named(const char* name, const std::string& value)
+{
+    return QString(name) + '=' + QString::fromStdString(value);
+}
+
+QString named(const char* name, const QString& value)
+{
+    return QString(name) + '=' + value;
+}
+
+QString named(const char* name, const char* value)
+{
+    return QString(name) + '=' + QString(value);
+}
+
+// What a global of the settings table holds, as text.
+struct GlobalText {
+    QString operator()(std::monostate) const { return {}; }
+    QString operator()(const bool* global) const { return *global ? "true" : "false"; }
+    QString operator()(const QString* global) const { return *global; }
+    template <typename T>
+    QString operator()(const T* global) const
+    {
+        return QString::number(*global);
+    }
+};
+
+QString globalText(const SettingRow& row)
+{
+    return std::visit(GlobalText{}, row.global);
+}
+
+QString controlText(frmSettings& w, const char* name)
+{
+    QWidget* control = w.findChild<QWidget*>(name);
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->isChecked() ? "on" : "off";
+    if (auto* box = qobject_cast<QLineEdit*>(control))
+        return box->text();
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    return "<no control>";
+}
 
 } // namespace
 
@@ -137,7 +300,7 @@ private slots:
         QVERIFY(w.frameInformation[0]->isVisibleTo(&w) && !w.frameInformation[1]->isVisibleTo(&w));
         QCOMPARE(w.lblVersion->text(), QStringLiteral("4.0"));
         // Loading wrote nothing and switched nothing.
-        QVERIFY(!platform::Registry(platform::RegistryRoot::LocalMachine).keyExists("Software\\Quenmar\\Zq4.0"));
+        QVERIFY(!settingsKeyExists());
         QVERIFY(!isStartUpRegistered("Brisquel"));
         QVERIFY(!IsClickMonitorRegistered());
     }
@@ -181,33 +344,53 @@ private slots:
         w.cmdCancel_Click();
     }
 
-    // Every value passes through its control unchanged, so no control shows or stores another's value.
-    void okStoresBackWhatTheControlsShow()
+    void everySettingRoundTripsThroughTheWindow_data()
     {
-        const std::vector<std::pair<std::string, std::string>> values{
-            {"ClipboardMonitoring", "0"}, {"LimitHTTP", "5"}, {"LimitFTP", "6"}, {"ClickCapture", "0"},
-            {"StartupWithWindows", "1"}, {"PromptDone", "1"}, {"CloseDownloadWindowWhenDone", "1"},
-            {"DownloadNowOption", "False"}, {"DownloadLaterOption", "True"}, {"DownloadPromptOption", "False"},
-            {"MonitorTypes", ".ISO;"}, {"MonitorServer", "127.0.0.9"}, {"Timeout", "45"}, {"StopResume", "0"},
-            {"TimeResume", "120"}, {"TimeNoResume", "180"}, {"Retry", "0"}, {"RetryTime", "30"}, {"Retries", "7"},
-            {"Rollback", "8192"}, {"Segment", "1"}, {"SegmentSize1", "1048576"}, {"SegmentSize2", "3145728"},
-            {"SegmentSize3", "4194304"}, {"SegmentSize4", "6291456"}, {"SegmentSize5", "7340032"},
-            {"SegmentSize6", "8388608"}, {"SegmentSize7", "9437184"}, {"SegmentSize8", "11534336"},
-            {"SegmentSize9", "12582912"}, {"SaveSameDir", "True"}, {"TextSameDir", "/srv/same"},
-            {"SaveLastDir", "/srv/last"}, {"SaveFileType", "False"}, {"SaveFileInfo", "False"},
-            {"ParentDir", "/srv/parent"}, {"UseServer", "False"}, {"UseDate", "True"}, {"UseFileExt", "False"},
-            {"UsePASV", "1"}, {"UseProxy", "1"}, {"ProxyServer", "127.0.0.2"}, {"ProxyPort", "3128"},
-            {"UseFTPProxy", "1"}, {"UserID", "user"}, {"LoginProxy", "1"}, {"UsePass", "1"}};
-        for (const auto& [name, text] : values)
-            store(name, text);
-        store("UserPass", "clear pw");
-        LastSavePath = QStringLiteral("/srv/last/file.bin");
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("stored values") << false;
+        QTest::newRow("nothing stored: the defaults") << true;
+    }
+
+    // Every setting: its registry value, what the loader makes of it, the control it shows in with
+    // its unit, and what OK stores back. No control shows or stores another's value.
+    void everySettingRoundTripsThroughTheWindow()
+    {
+        QFETCH(bool, fresh);
+        const std::vector<RoundTrip>& cases = fresh ? defaultRoundTrips() : storedRoundTrips();
+        // One case per setting, in the order the window stores them.
+        QCOMPARE(cases.size(), SettingsTable().size());
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            QCOMPARE(QString(cases[i].name), QString(SettingsTable()[i].name));
+
+        for (const RoundTrip& c : cases) {
+            if (c.stored)
+                store(c.name, c.stored);
+        }
+        LastSavePath = fresh ? QString() : QStringLiteral("/srv/last/file.bin");
+        LoadRegSettings();
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            if (cases[i].loaded)
+                QCOMPARE(named(cases[i].name, globalText(SettingsTable()[i])), named(cases[i].name, cases[i].loaded));
+        }
+
         frmSettings w;
         QVERIFY(!isStartUpRegistered("Brisquel")); // shown, not acted on
+        for (const RoundTrip& c : cases) {
+            if (c.control)
+                QCOMPARE(named(c.name, controlText(w, c.control)), named(c.name, c.shown));
+        }
         w.cmdOK_Click();
-        for (const auto& [name, text] : values)
-            QCOMPARE(QString::fromStdString(name + "=" + stored(name)), QString::fromStdString(name + "=" + text));
-        QCOMPARE(platform::protect::open(stored("UserPass")), std::optional<std::string>("clear pw"));
+        QVERIFY(!w.isVisible());
+        for (const RoundTrip& c : cases) {
+            const std::string now = stored(c.name);
+            if (c.storedAgain && QByteArray(c.storedAgain).startsWith("sealed:"))
+                QCOMPARE(platform::protect::open(now).value_or("<not sealed>"), std::string(c.storedAgain + 7));
+            else if (c.storedAgain)
+                // A value stored empty reads as missing.
+                QCOMPARE(named(c.name, now), named(c.name, *c.storedAgain ? c.storedAgain : "<missing>"));
+            else
+                QCOMPARE(named(c.name, now), named(c.name, c.stored ? c.stored : "<missing>"));
+        }
     }
 
     void proxyLoadRunsOnlyTheRulesItsValuesChange()
@@ -328,6 +511,7 @@ private slots:
         frmSettings w;
         w.show();
         w.txtTimeout->setText("45");
+        w.txtSegment[0]->setText("many"); // on a later tab than the port
         w.txtProxyPort->setText("70000");
         {
             ScriptedPrompts script;
@@ -340,6 +524,7 @@ private slots:
         QCOMPARE(stored("Timeout"), std::string("<missing>")); // nothing stored half
         QVERIFY(!QFile::exists(iniPath()));
         w.txtProxyPort->setText("8080");
+        w.txtSegment[0]->setText("2");
         w.cmdOK_Click();
         QVERIFY(!w.isVisible());
         QCOMPARE(stored("ProxyPort"), std::string("8080"));
@@ -463,13 +648,13 @@ private slots:
         w.cmdFileTypeAdd_Click();
         w.cmdApply_Click();
 
-        const QList<QByteArray> lines = iniBytes().split('\n');
+        const QList<QByteArray> lines = readWholeFile(iniPath()).split('\n');
         QCOMPARE(lines.value(0), QByteArray("/srv/files/last.zip\r"));
         QCOMPARE(lines.value(1), QByteArray("zip\r"));
         QCOMPARE(lines.value(3), QByteArray("Logins:\r"));
         QCOMPARE(lines.value(4), QByteArray("127.0.0.1\r"));
         QVERIFY(platform::protect::isSealed(lines.value(6).chopped(1).toStdString()));
-        QVERIFY(!iniBytes().contains("pa ss") && !iniBytes().contains("second"));
+        QVERIFY(!readWholeFile(iniPath()).contains("pa ss") && !readWholeFile(iniPath()).contains("second"));
 
         // Sorting by the Password column never shows a password.
         w.lstLogin_ColumnClick(3);
@@ -487,8 +672,8 @@ private slots:
 
     void oldScrambledPasswordsAreRead()
     {
-        writeIni("/srv/last.zip\r\nLogins:\r\n127.0.0.1\r\nanna\r\n" + ScrambleText("old").toLatin1()
-                 + "\r\n127.0.0.2\r\nbob\r\n\x01\x02\r\n127.0.0.3\r\ncarl\r\nok\r\n");
+        QVERIFY(writeWholeFile(iniPath(), "/srv/last.zip\r\nLogins:\r\n127.0.0.1\r\nanna\r\n" + ScrambleText("old").toLatin1()
+                                              + "\r\n127.0.0.2\r\nbob\r\n\x01\x02\r\n127.0.0.3\r\ncarl\r\nok\r\n"));
         frmSettings w;
         QCOMPARE(w.lstLogin->topLevelItemCount(), 3);
         QCOMPARE(frmSettings::loginPassword(0, *w.lstLogin), QStringLiteral("old"));

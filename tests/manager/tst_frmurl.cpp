@@ -102,10 +102,10 @@ private slots:
         QDir().mkpath(in("Down"));
         LastSavePath = in("Down/b.exe");
         SettingsHolder& settings = SettingsHolder::instance();
-        settings.monitorTypes = DefaultMonitorTypes;
-        settings.monitorServer = DefaultMonitorServers;
-        settings.limitHTTP = "3";
-        settings.limitFTP = "3";
+        settings.stored.setText(Setting::MonitorTypes, DefaultMonitorTypes);
+        settings.stored.setText(Setting::MonitorServer, DefaultMonitorServers);
+        settings.stored.setText(Setting::LimitHTTP, "3");
+        settings.stored.setText(Setting::LimitFTP, "3");
         settings.fileTypes.clear();
     }
 
@@ -222,7 +222,7 @@ private slots:
         QFETCH(QString, limit);
         QFETCH(int, running);
         QFETCH(bool, queued);
-        SettingsHolder::instance().limitHTTP = limit;
+        SettingsHolder::instance().stored.setText(Setting::LimitHTTP, limit);
         for (int i = 0; i < running; ++i)
             addRunningRow(url("r.zip"), QString("%1%").arg(10 + i));
         addRunningRow(url("waiting.zip"), "0%");
@@ -392,6 +392,16 @@ private slots:
         QVERIFY(seen->shown);
     }
 
+    void handedOverUrlIsTakenWhole()
+    {
+        // Longer than the box holds: the intake takes the URL it is given, not the box's copy.
+        const QString text = "http://host/" + QString(40000, 'a') + ".pdf";
+        intake().DownLoadURL(text);
+        QCOMPARE(queue().count(), 1);
+        QCOMPARE(row(0)[0], QString("You block this Extenison"));
+        QVERIFY(row(0)[5] == text);
+    }
+
     void secondUrlDuringThePromptIsKept()
     {
         setOption(Option::Prompt);
@@ -535,7 +545,7 @@ private slots:
         QCOMPARE(window.txtURL->currentText(), QString("ftp://joe:***@127.0.0.1/pub/a.zip"));
         // The box moves on to the entry that took the row's place.
         main_->moveToCompleted(queue().row(0));
-        queue().row(0)->setCell(6, "http://h/renamed.zip");
+        queue().row(0)->setCell(engine::Column::Url, "http://h/renamed.zip");
         QCOMPARE(window.txtURL->currentText(), QString("ftp://joe:***@127.0.0.1/pub/a.zip"));
         window.cmdOK->click();
         QCOMPARE(queue().count(), 2);

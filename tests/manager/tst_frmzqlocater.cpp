@@ -11,6 +11,7 @@
 #include "shared/modsettings.h"
 #include "tests/support/offthread.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -22,7 +23,7 @@ QStringList queuedUrls(const frmMain& main)
 {
     QStringList urls;
     for (int i = 0; i < main.lstMain->rows().count(); ++i)
-        urls << main.lstMain->rows().row(i)->cell(6);
+        urls << main.lstMain->rows().row(i)->cell(engine::Column::Url);
     return urls;
 }
 
@@ -39,12 +40,6 @@ const std::string netscape = "Software\\Netscape";
 void storeUser(const std::string& key, const std::string& name, const QString& text)
 {
     QVERIFY(CRegister().REGSaveSetting(HKEY_CURRENT_USER, key, name, text.toStdString()));
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -140,7 +135,7 @@ void TestReceiverWindow::txtChager_Change()
 
     QCOMPARE(queuedUrls(*main_), queued);
     if (!queued.isEmpty())
-        QCOMPARE(main_->lstMain->rows().row(0)->cell(1), QStringLiteral("You block this Extenison"));
+        QCOMPARE(main_->lstMain->rows().row(0)->cell(engine::Column::SavePath), QStringLiteral("You block this Extenison"));
     QCOMPARE(prompts.asked().empty() ? QString() : prompts.asked().front().text, message);
     if (siteGrab)
         QVERIFY(!SiteGrabMode);
@@ -181,7 +176,7 @@ void TestReceiverWindow::netscapeClicksCopiesAndDeletesOnlyThePlugIn()
 
     platform::ui::ScriptedPrompts prompts;
     netscapeClicks(true);
-    QCOMPARE(contentOf(installed), QByteArray("plug-in"));
+    QCOMPARE(readWholeFile(installed), QByteArray("plug-in"));
     QCOMPARE(QString::fromStdString(CRegister().REGGetSetting(HKEY_CURRENT_USER, netscape, "CorvanePath")),
              QCoreApplication::applicationFilePath());
     // One that is there already is left as it is.
@@ -189,7 +184,7 @@ void TestReceiverWindow::netscapeClicksCopiesAndDeletesOnlyThePlugIn()
     QVERIFY(changed.open(QIODevice::WriteOnly) && changed.write("newer") == 5);
     changed.close();
     netscapeClicks(true);
-    QCOMPARE(contentOf(installed), QByteArray("newer"));
+    QCOMPARE(readWholeFile(installed), QByteArray("newer"));
 
     netscapeClicks(false);
     QVERIFY(!QFileInfo::exists(installed));

@@ -1,5 +1,5 @@
 #include "manager/historyfile.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QFile>

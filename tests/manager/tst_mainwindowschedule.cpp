@@ -2,7 +2,7 @@
 #include "engine/frmdownload.h"
 #include "manager/frmmain.h"
 #include "manager/frmschedule.h"
-#include "shared/cregister.h"
+#include "shared/storedsettings.h"
 #include "shared/extratimer.h"
 #include "tests/support/downloadtesthelpers.h"
 #include "tests/support/testenvironment.h"
@@ -28,13 +28,13 @@ public:
 void storeSchedule(const QList<std::pair<const char*, const char*>>& values)
 {
     for (const auto& [name, value] : values)
-        CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name, value);
+        storeSetting(name, value);
 }
 
 QString storedSchedule(const char* name)
 {
     return QString::fromStdString(
-        CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\", name, "<missing>"));
+        storedSetting(name, "<missing>"));
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "platform/ui/scriptedprompts.h"
 #include "shared/cregister.h"
 #include "shared/extratimer.h"
+#include "shared/storedsettings.h"
 #include "tests/support/downloadtesthelpers.h"
 #include "tests/support/fakefrontend.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/unreadablehive.h"
+#include "tests/support/wholefile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +29,6 @@ Q_DECLARE_METATYPE(ScheduleOutcome)
 
 namespace {
 
-const std::string key = "\\Software\\Quenmar\\Zq4.0\\";
 // 2024-05-05 is a Sunday.
 const QDate sunday(2024, 5, 5);
 const QDate monday(2024, 5, 6);
@@ -35,12 +36,12 @@ const QDate monday(2024, 5, 6);
 void store(const QList<std::pair<QString, QString>>& values)
 {
     for (const auto& [name, value] : values)
-        CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, key, name.toStdString(), value.toStdString());
+        storeSetting(name.toStdString(), value.toStdString());
 }
 
 QString stored(const char* name)
 {
-    return QString::fromStdString(CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, key, name, "<missing>"));
+    return QString::fromStdString(storedSetting(name, "<missing>"));
 }
 
 // "11 PM today only", the worked example.
@@ -103,7 +104,7 @@ void tst_Schedule::init()
     timer_ = std::make_unique<ExtraTimer>();
     for (const char* name : {"NoSchedule", "SchHour", "SchMinute", "SchType", "Today", "SelectDay", "Sat", "Sun",
                              "Mon", "Tue", "Wed", "Thr", "fri", "OverWrite", "Resume", "Skip"})
-        CRegister().REGDeleteSetting(HKEY_LOCAL_MACHINE, key, name);
+        CRegister().REGDeleteSetting(HKEY_LOCAL_MACHINE, SettingsKey, name);
     ScheduleRunning = false;
     ScheduleExistAction = 0;
 }
@@ -517,7 +518,7 @@ void tst_Schedule::scheduledRunExistRule()
     QFETCH(int, action);
 
     const QString target = path(QStringLiteral("exists.bin"));
-    writeFile(target, 100);
+    QVERIFY(writeWholeFile(target, QByteArray(100, 'x')));
     front_->addQueueRow(1, {target, "0%", "N/A", "N/A", "Not Downloaded", url("exists.bin")});
     storeElevenPm();
     store({{"OverWrite", "False"}, {rule, "True"}});

@@ -1,40 +1,25 @@
 #include "manager/settingsholder.h"
+#include "platform/paths/paths.h"
 #include "platform/protect/protect.h"
-#include "shared/cregister.h"
 #include "shared/modsettings.h"
+#include "shared/storedsettings.h"
 #include "shared/utilities.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
 
-const std::string settingsKey = "\\Software\\Quenmar\\Zq4.0\\";
-const QStringList destinationValues{"SaveSameDir", "TextSameDir", "SaveFileType", "SaveFileInfo", "ParentDir",
-                                    "UseServer",   "UseDate",     "UseFileExt"};
-
 void store(const QString& name, const QString& text)
 {
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, name.toStdString(), text.toStdString()));
+    QVERIFY(storeSetting(name.toStdString(), text.toStdString()));
 }
 
 QString iniPath()
 {
     return QString::fromStdString(settingsIniPath().string());
-}
-
-void writeIni(const QByteArray& bytes)
-{
-    QFile file(iniPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readIni()
-{
-    QFile file(iniPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString snapshot()
@@ -59,10 +44,8 @@ class TestSettingsHolder : public QObject {
 private slots:
     void init()
     {
-        for (const char* name : {"MonitorTypes", "MonitorServer", "LimitHTTP", "LimitFTP"})
-            CRegister().REGDeleteSetting(HKEY_LOCAL_MACHINE, settingsKey, name);
-        for (const QString& name : destinationValues)
-            CRegister().REGDeleteSetting(HKEY_LOCAL_MACHINE, settingsKey, name.toStdString());
+        // The key file that seals passwords stays beside it.
+        QFile::remove(QString::fromStdString((platform::registryDir() / "LocalMachine.hive").string()));
         QFile::remove(iniPath());
         LastSavePath.clear();
     }
@@ -71,11 +54,11 @@ private slots:
     {
         SettingsHolder holder;
         holder.load();
-        QCOMPARE(holder.monitorTypes, StoredDefaultMonitorTypes);
-        QVERIFY(holder.monitorTypes.contains(".R0?;.R1?;"));
-        QCOMPARE(holder.monitorServer, StoredDefaultMonitorServers);
-        QCOMPARE(holder.limitHTTP, QString("3"));
-        QCOMPARE(holder.limitFTP, QString("3"));
+        QCOMPARE(holder.stored.text(Setting::MonitorTypes), QString(StoredDefaultMonitorTypes));
+        QVERIFY(holder.stored.text(Setting::MonitorTypes).contains(".R0?;.R1?;"));
+        QCOMPARE(holder.stored.text(Setting::MonitorServer), QString(StoredDefaultMonitorServers));
+        QCOMPARE(holder.stored.text(Setting::LimitHTTP), QString("3"));
+        QCOMPARE(holder.stored.text(Setting::LimitFTP), QString("3"));
         QCOMPARE(snapshot(), QString("LastDir,Server"));
         QVERIFY(DestSameDirPath.isEmpty());
         QVERIFY(DestParentDir.isEmpty());
@@ -89,8 +72,8 @@ private slots:
         store("LimitHTTP", "5");
         SettingsHolder holder;
         holder.load();
-        QCOMPARE(holder.monitorTypes, QString(" ")); // blanks are a stored list, not a missing one
-        QCOMPARE(holder.limitHTTP, QString("5"));
+        QCOMPARE(holder.stored.text(Setting::MonitorTypes), QString(" ")); // blanks are a stored list, not a missing one
+        QCOMPARE(holder.stored.text(Setting::LimitHTTP), QString("5"));
     }
 
     void optionGroups_data()
@@ -156,7 +139,7 @@ private slots:
         QFETCH(QString, lastSavePath);
         QFETCH(QStringList, types);
         QFETCH(QStringList, logins);
-        writeIni(file);
+        QVERIFY(writeWholeFile(iniPath(), file));
         LastSavePath = "kept";
         SettingsHolder holder;
         holder.fileTypes.push_back({"old", "/old"});
@@ -189,7 +172,7 @@ private slots:
         holder.logins = {{" h1", "u1", "secret1"}, {"h1", "u2", "secret2"}};
         LastSavePath = "/d/b.exe";
         QVERIFY(holder.saveToIni());
-        const QByteArray bytes = readIni();
+        const QByteArray bytes = readWholeFile(iniPath());
         QVERIFY(!bytes.contains("secret"));
         QVERIFY(bytes.startsWith("/d/b.exe\r\nzip\r\n/arch\r\nexe\r\n/progs\r\nLogins:\r\n h1\r\nu1\r\n\x01seal1:"));
         QVERIFY(bytes.endsWith("\r\n"));
@@ -253,11 +236,11 @@ private slots:
         SettingsHolder::install();
         store("LimitFTP", "7");
         store("SaveSameDir", "True");
-        writeIni("/d/b.exe\r\nLogins:\r\nh\r\nu\r\n" + QByteArray::fromStdString(*platform::protect::seal("p"))
-                 + "\r\n");
+        QVERIFY(writeWholeFile(iniPath(), "/d/b.exe\r\nLogins:\r\nh\r\nu\r\n"
+                                              + QByteArray::fromStdString(*platform::protect::seal("p")) + "\r\n"));
         LoadRegSettings();
         const SettingsHolder& holder = SettingsHolder::instance();
-        QCOMPARE(holder.limitFTP, QString("7"));
+        QCOMPARE(holder.stored.text(Setting::LimitFTP), QString("7"));
         QVERIFY(DestSameDir);
         QCOMPARE(holder.logins.size(), std::size_t(1));
         QCOMPARE(holder.logins[0].password, QString("p"));

@@ -1,8 +1,8 @@
 #include "tests/manager/storedsettings.h"
+#include "manager/settingsholder.h"
 #include "manager/settingsmapping.h"
 #include "platform/paths/paths.h"
 #include "platform/protect/protect.h"
-#include "shared/cregister.h"
 #include "shared/modsettings.h"
 #include "tests/support/testenvironment.h"
 
@@ -34,23 +34,31 @@ void loadForm(SettingsForm& form)
 std::vector<StoredValue> loadAndStore(SettingsForm& form)
 {
     loadForm(form);
-    InvalidBox invalid;
+    std::vector<InvalidBox> invalid;
     const auto values = SettingsToStore(form, invalid);
     if (!values) {
-        qWarning() << invalid.control << invalid.message;
+        for (const InvalidBox& box : invalid)
+            qWarning() << box.control << box.message;
         return {};
     }
     WriteSettings(*values);
     return *values;
 }
 
-using FormField = std::function<QString(const SettingsForm&)>;
 using FormEdit = std::function<void(SettingsForm&)>;
+
+// A field as a test names it: the text of a box, "on" or "off" for a button.
+QString shown(const SettingsForm& form, Setting setting)
+{
+    if (settingRow(setting).field.kind == FieldKind::Check || settingRow(setting).field.kind == FieldKind::Option)
+        return form.isOn(setting) ? "on" : "off";
+    return form.text(setting);
+}
 
 } // namespace
 
-Q_DECLARE_METATYPE(FormField)
 Q_DECLARE_METATYPE(FormEdit)
+Q_DECLARE_METATYPE(Setting)
 
 class TestSettingsMapping : public QObject {
     Q_OBJECT
@@ -75,8 +83,8 @@ private slots:
             {"ClipboardMonitoring", "1"}, {"LimitHTTP", "3"}, {"LimitFTP", "3"}, {"ClickCapture", "1"},
             {"StartupWithWindows", "0"}, {"PromptDone", "0"}, {"CloseDownloadWindowWhenDone", "0"},
             {"DownloadNowOption", "False"}, {"DownloadLaterOption", "False"}, {"DownloadPromptOption", "True"},
-            {"MonitorTypes", StoredDefaultMonitorTypes.toStdString()},
-            {"MonitorServer", StoredDefaultMonitorServers.toStdString()}, {"Timeout", "60"}, {"StopResume", "1"},
+            {"MonitorTypes", StoredDefaultMonitorTypes},
+            {"MonitorServer", StoredDefaultMonitorServers}, {"Timeout", "60"}, {"StopResume", "1"},
             {"TimeResume", "300"}, {"TimeNoResume", "600"}, {"Retry", "1"}, {"RetryTime", "60"}, {"Retries", "3"},
             {"Rollback", "4096"}, {"Segment", "0"}, {"SegmentSize1", "2097152"}, {"SegmentSize2", "5242880"},
             {"SegmentSize3", "5242880"}, {"SegmentSize4", "10485760"}, {"SegmentSize5", "10485760"},
@@ -108,51 +116,46 @@ private slots:
         SettingsForm form;
         loadForm(form);
         QVERIFY(!PromptDone);
-        QVERIFY(UseProxy && form.useProxy);
+        QVERIFY(UseProxy && form.isOn(Setting::UseProxy));
         QCOMPARE(ProxyServer, QStringLiteral("127.0.0.1"));
-        QCOMPARE(form.proxyPort, QStringLiteral("40000")); // above the old 16-bit limit
+        QCOMPARE(form.text(Setting::ProxyPort), QStringLiteral("40000")); // above the old 16-bit limit
         QCOMPARE(Downloads, 7);
-        QCOMPARE(form.downloads, 7);
+        QCOMPARE(form.text(Setting::Downloads), QStringLiteral("7"));
     }
 
     void unitsBothWays_data()
     {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<Setting>("setting");
         QTest::addColumn<QString>("storedText");
-        QTest::addColumn<FormField>("field");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("storedAgain");
 
-        const FormField timeResume = [](const SettingsForm& f) { return f.timeResume; };
-        const FormField rollback = [](const SettingsForm& f) { return f.rollback; };
-        const auto segment = [](int i) { return FormField([i](const SettingsForm& f) { return f.segmentSizes[i]; }); };
-        const FormField clickCapture = [](const SettingsForm& f) { return f.clickCapture ? QString("on") : QString("off"); };
-        const FormField port = [](const SettingsForm& f) { return f.proxyPort; };
-
-        QTest::newRow("90 s are 1.5 minutes") << "TimeResume" << "90" << timeResume << "1.5" << "90";
-        QTest::newRow("1000 bytes in KB") << "Rollback" << "1000" << rollback << "0.9765625" << "1000";
-        QTest::newRow("2.5 MB rounds to even") << "SegmentSize1" << "2621440" << segment(0) << "2" << "2097152";
-        QTest::newRow("5 MB plus a byte") << "SegmentSize3" << "5242881" << segment(2) << "5" << "5242880";
-        QTest::newRow("3.5 MB rounds up to even") << "SegmentSize2" << "3670016" << segment(1) << "4" << "4194304";
-        QTest::newRow("comma as decimal mark") << "TimeResume" << "90,0" << timeResume << "1.5" << "90";
-        QTest::newRow("ClickCapture True") << "ClickCapture" << "True" << clickCapture << "on" << "1";
-        QTest::newRow("ClickCapture false") << "ClickCapture" << "false" << clickCapture << "off" << "0";
-        QTest::newRow("unconvertible leaves the default state") << "ClickCapture" << "maybe" << clickCapture << "off" << "0";
-        QTest::newRow("unconvertible port keeps the loaded one") << "ProxyPort" << "http" << port << "80" << "80";
+        QTest::newRow("90 s are 1.5 minutes") << Setting::TimeResume << "90" << "1.5" << "90";
+        QTest::newRow("1000 bytes in KB") << Setting::Rollback << "1000" << "0.9765625" << "1000";
+        QTest::newRow("2.5 MB rounds to even") << Setting::SegmentSize1 << "2621440" << "2" << "2097152";
+        QTest::newRow("5 MB plus a byte") << Setting::SegmentSize3 << "5242881" << "5" << "5242880";
+        QTest::newRow("3.5 MB rounds up to even") << Setting::SegmentSize2 << "3670016" << "4" << "4194304";
+        QTest::newRow("comma as decimal mark") << Setting::TimeResume << "90,0" << "1.5" << "90";
+        QTest::newRow("ClickCapture True") << Setting::ClickCapture << "True" << "on" << "1";
+        QTest::newRow("ClickCapture false") << Setting::ClickCapture << "false" << "off" << "0";
+        // As the loader reads it: a text that is no switch takes the default.
+        QTest::newRow("ClickCapture no switch is on") << Setting::ClickCapture << "maybe" << "on" << "1";
+        QTest::newRow("unconvertible port takes the default") << Setting::ProxyPort << "http" << "80" << "80";
+        QTest::newRow("unconvertible minutes take the default") << Setting::TimeResume << "soon" << "5" << "300";
     }
 
     void unitsBothWays()
     {
-        QFETCH(QString, name);
+        QFETCH(Setting, setting);
         QFETCH(QString, storedText);
-        QFETCH(FormField, field);
         QFETCH(QString, shown);
         QFETCH(QString, storedAgain);
-        store(name.toStdString(), storedText.toStdString());
+        const std::string name = settingRow(setting).name;
+        store(name, storedText.toStdString());
         SettingsForm form;
         const auto values = asMap(loadAndStore(form));
-        QCOMPARE(field(form), shown);
-        QCOMPARE(values.at(name.toStdString()), storedAgain.toStdString());
+        QCOMPARE(::shown(form, setting), shown);
+        QCOMPARE(values.at(name), storedAgain.toStdString());
     }
 
     void optionGroupsFollowTheLastOnValue()
@@ -166,13 +169,13 @@ private slots:
         store("DownloadPromptOption", "0");
         SettingsForm form;
         const auto values = asMap(loadAndStore(form));
-        QCOMPARE(form.saveTo, std::optional(SettingsHolder::SaveTo::FileInfo));
+        QVERIFY(form.isOn(Setting::SaveFileInfo) && !form.isOn(Setting::SaveSameDir));
         QVERIFY(DestFileInfo && !DestSameDir && !DestLastDir);
-        QVERIFY(!form.subFolder);
+        QVERIFY(!form.isOn(Setting::UseServer) && !form.isOn(Setting::UseDate) && !form.isOn(Setting::UseFileExt));
         QCOMPARE(values.at("UseServer"), "False");
         QCOMPARE(values.at("UseDate"), "False");
         QCOMPARE(values.at("UseFileExt"), "False");
-        QCOMPARE(form.newDownload, std::optional(SettingsForm::NewDownload::Now));
+        QVERIFY(form.isOn(Setting::DownloadNowOption) && !form.isOn(Setting::DownloadPromptOption));
         QCOMPARE(values.at("DownloadNowOption"), "True");
         QCOMPARE(values.at("DownloadPromptOption"), "False");
     }
@@ -182,10 +185,10 @@ private slots:
         store("UserPass", "old clear");
         SettingsForm form;
         loadForm(form);
-        QCOMPARE(form.userPass, QStringLiteral("old clear"));
+        QCOMPARE(form.text(Setting::UserPass), QStringLiteral("old clear"));
 
-        form.userPass = QStringLiteral("s3cret");
-        InvalidBox invalid;
+        form.setText(Setting::UserPass, QStringLiteral("s3cret"));
+        std::vector<InvalidBox> invalid;
         const auto values = SettingsToStore(form, invalid);
         QVERIFY(values);
         WriteSettings(*values);
@@ -195,7 +198,7 @@ private slots:
 
         SettingsForm again;
         loadForm(again);
-        QCOMPARE(again.userPass, QStringLiteral("s3cret"));
+        QCOMPARE(again.text(Setting::UserPass), QStringLiteral("s3cret"));
         LoadRegSettings();
         QCOMPARE(UserPass, QStringLiteral("s3cret"));
     }
@@ -204,53 +207,60 @@ private slots:
     {
         using Edit = FormEdit;
         QTest::addColumn<Edit>("edit");
-        QTest::addColumn<QString>("control");
+        QTest::addColumn<QStringList>("controls");
+        const auto set = [](Setting setting, const char* text) {
+            return Edit([setting, text](SettingsForm& f) { f.setText(setting, text); });
+        };
 
-        QTest::newRow("port above 65535") << Edit([](SettingsForm& f) { f.proxyPort = "65536"; }) << "txtProxyPort";
-        QTest::newRow("port not a number") << Edit([](SettingsForm& f) { f.proxyPort = "eighty"; }) << "txtProxyPort";
-        QTest::newRow("empty timeout") << Edit([](SettingsForm& f) { f.timeout = ""; }) << "txtTimeout";
-        QTest::newRow("retries beyond 16 bits") << Edit([](SettingsForm& f) { f.retries = "40000"; }) << "txtRetries";
-        QTest::newRow("fractional limit") << Edit([](SettingsForm& f) { f.limitHTTP = "2.5"; }) << "txtLimitHTTP";
-        QTest::newRow("negative limit") << Edit([](SettingsForm& f) { f.limitFTP = "-1"; }) << "txtLimitFTP";
-        QTest::newRow("minutes not a number") << Edit([](SettingsForm& f) { f.timeResume = "5 min"; }) << "txtTimeResume";
-        QTest::newRow("minutes past 16-bit seconds") << Edit([](SettingsForm& f) { f.timeNoResume = "600"; }) << "txtTimeNoResume";
-        QTest::newRow("negative rollback") << Edit([](SettingsForm& f) { f.rollback = "-4"; }) << "txtRollback";
-        QTest::newRow("huge segment") << Edit([](SettingsForm& f) { f.segmentSizes[8] = "1e300"; }) << "txtSegment9";
+        QTest::newRow("port above 65535") << set(Setting::ProxyPort, "65536") << QStringList{"txtProxyPort"};
+        QTest::newRow("port not a number") << set(Setting::ProxyPort, "eighty") << QStringList{"txtProxyPort"};
+        QTest::newRow("empty timeout") << set(Setting::Timeout, "") << QStringList{"txtTimeout"};
+        QTest::newRow("retries beyond 16 bits") << set(Setting::Retries, "40000") << QStringList{"txtRetries"};
+        QTest::newRow("fractional limit") << set(Setting::LimitHTTP, "2.5") << QStringList{"txtLimitHTTP"};
+        QTest::newRow("negative limit") << set(Setting::LimitFTP, "-1") << QStringList{"txtLimitFTP"};
+        QTest::newRow("minutes not a number") << set(Setting::TimeResume, "5 min") << QStringList{"txtTimeResume"};
+        QTest::newRow("minutes past 16-bit seconds") << set(Setting::TimeNoResume, "600") << QStringList{"txtTimeNoResume"};
+        QTest::newRow("negative rollback") << set(Setting::Rollback, "-4") << QStringList{"txtRollback"};
+        QTest::newRow("huge segment") << set(Setting::SegmentSize9, "1e300") << QStringList{"txtSegment9"};
         QTest::newRow("proxy on without a server") << Edit([](SettingsForm& f) {
-            f.useProxy = true;
-            f.proxyServer = "  ";
-        }) << "txtProxyServer";
-        QTest::newRow("first bad box is named") << Edit([](SettingsForm& f) {
-            f.segmentSizes[0] = "x";
-            f.proxyPort = "x";
-        }) << "txtProxyPort";
+            f.setOn(Setting::UseProxy, true);
+            f.setText(Setting::ProxyServer, "  ");
+        }) << QStringList{"txtProxyServer"};
+        QTest::newRow("every bad box is named") << Edit([](SettingsForm& f) {
+            f.setText(Setting::SegmentSize1, "x");
+            f.setText(Setting::ProxyPort, "x");
+        }) << QStringList{"txtSegment1", "txtProxyPort"};
     }
 
     void badNumbersStopTheStoreAndNameTheBox()
     {
         using Edit = FormEdit;
         QFETCH(Edit, edit);
-        QFETCH(QString, control);
+        QFETCH(QStringList, controls);
         SettingsForm form;
         loadForm(form);
         edit(form);
-        InvalidBox invalid;
+        std::vector<InvalidBox> invalid;
         QVERIFY(!SettingsToStore(form, invalid));
-        QCOMPARE(invalid.control, control);
-        QVERIFY(!invalid.message.isEmpty());
+        QStringList named;
+        for (const InvalidBox& box : invalid) {
+            named << box.control;
+            QVERIFY(!box.message.isEmpty());
+        }
+        QCOMPARE(named, controls);
     }
 
     void proxyServerIsNeededOnlyWhileTheProxyIsOn()
     {
         SettingsForm form;
         loadForm(form);
-        form.proxyServer.clear();
-        form.useProxy = true;
-        InvalidBox invalid;
+        form.setText(Setting::ProxyServer, {});
+        form.setOn(Setting::UseProxy, true);
+        std::vector<InvalidBox> invalid;
         QVERIFY(!SettingsToStore(form, invalid));
-        QVERIFY2(invalid.message.contains("\"Server\"") && invalid.message.contains("\"Use Proxy Server\""),
-            qPrintable(invalid.message));
-        form.useProxy = false;
+        QVERIFY2(invalid.at(0).message.contains("\"Server\"") && invalid.at(0).message.contains("\"Use Proxy Server\""),
+            qPrintable(invalid.at(0).message));
+        form.setOn(Setting::UseProxy, false);
         QVERIFY(SettingsToStore(form, invalid));
     }
 

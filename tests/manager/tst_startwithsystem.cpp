@@ -2,7 +2,7 @@
 #include "shared/clickmonitorswitch.h"
 #include "shared/cregister.h"
 #include "shared/startwithsystem.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "manager/frmurl.h"
 #include "manager/settingsholder.h"
 #include "platform/ui/scriptedprompts.h"
-#include "shared/cregister.h"
+#include "shared/storedsettings.h"
 #include "shared/modsettings.h"
 #include "tests/peers/nginxpeer.h"
 #include "tests/peers/testfiles.h"
@@ -16,18 +16,17 @@
 
 namespace {
 
-const std::string settingsKey = "\\Software\\Quenmar\\Zq4.0\\";
 
 void store(const char* name, const QString& text)
 {
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, name, text.toStdString()));
+    QVERIFY(storeSetting(name, text.toStdString()));
 }
 
 int completedRowOf(const frmMain& main, const QString& url)
 {
     const DownloadList& rows = main.lstComplete->rows();
     for (int i = 0; i < rows.count(); ++i) {
-        if (rows.row(i)->cell(6) == url)
+        if (rows.row(i)->cell(engine::Column::Url) == url)
             return i;
     }
     return -1;
@@ -71,7 +70,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(completedRowOf(main, url) >= 0, 30000);
         const QString saved = QDir(target.path()).filePath(QDate::currentDate().toString("d-M-yyyy") + "/pkg.zip");
-        QCOMPARE(main.lstComplete->rows().row(completedRowOf(main, url))->cell(1), saved);
+        QCOMPARE(main.lstComplete->rows().row(completedRowOf(main, url))->cell(engine::Column::SavePath), saved);
         QCOMPARE(main.lstMain->rows().count(), 0);
         QCOMPARE(sha256OfFile(saved), sha256OfFile(served.filePath("pkg.zip")));
 

@@ -1,4 +1,5 @@
 #include "tests/peers/nginxpeer.h"
+#include "tests/support/wholefile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,10 +23,7 @@ QStringList NginxPeer::accessLog(int waitForLines) const
 {
     const QDeadlineTimer deadline(5000);
     for (;;) {
-        QFile log(accessLogPath());
-        QStringList lines;
-        if (log.open(QIODevice::ReadOnly))
-            lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(readWholeFile(accessLogPath())).split('\n', Qt::SkipEmptyParts);
         if (lines.size() >= waitForLines || deadline.hasExpired())
             return lines;
         QThread::msleep(20);

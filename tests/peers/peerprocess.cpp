@@ -1,4 +1,5 @@
 #include "tests/peers/peerprocess.h"
+#include "tests/support/wholefile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -74,16 +75,15 @@ bool PeerProcess::isRunning() const
 
 QByteArray PeerProcess::serverOutput() const
 {
-    QFile log(filePath("server-output.log"));
-    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    return readWholeFile(filePath("server-output.log"));
 }
 
 bool PeerProcess::writeFile(const QString &name, const QByteArray &content)
 {
-    QFile file(filePath(name));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size())
+    QString why;
+    if (writeWholeFile(filePath(name), content, &why))
         return true;
-    error_ = QStringLiteral("%1: cannot write %2: %3").arg(program_, file.fileName(), file.errorString());
+    error_ = QStringLiteral("%1: %2").arg(program_, why);
     return false;
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "tests/support/wholefile.h"
+
 // Lower-case hex SHA-256 of a file; empty when it cannot be read.
 QByteArray sha256OfFile(const QString &path);
 
@@ -14,8 +16,3 @@ QByteArray testFileBytes(quint64 seed, qint64 offset, qint64 length);
 bool makeTestFile(const QString &path, qint64 size, quint64 seed);
 // A file of size zero bytes that takes (almost) no disk space.
 bool makeSparseFile(const QString &path, qint64 size);
-
-// The whole file; empty when it cannot be read.
-QByteArray fileBytes(const QString &path);
-// Creates or replaces the file with exactly these bytes.
-bool writeFileBytes(const QString &path, const QByteArray &bytes);

@@ -6,6 +6,7 @@
 #include "tests/peers/tinyproxypeer.h"
 #include "tests/peers/vsftpdpeer.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -121,8 +122,7 @@ private:
     {
         QFile::remove(path("body"));
         const CurlResult result = curl(QStringList{"-o", path("body"), "-w", "%{http_code}"} + extra + QStringList{url});
-        QFile body(path("body"));
-        return {result.out.toInt(), body.open(QIODevice::ReadOnly) ? body.readAll() : QByteArray()};
+        return {result.out.toInt(), readWholeFile(path("body"))};
     }
 
 private slots:
@@ -139,14 +139,12 @@ private slots:
 
     void testFileSlicesMatchTheFile()
     {
-        QFile file(root_ + "/file.bin");
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray all = file.readAll();
+        const QByteArray all = readWholeFile(root_ + "/file.bin");
         QCOMPARE(all.size(), fileSize);
         for (qint64 offset : {qint64(0), qint64(1), qint64(7), qint64(8), qint64(12345), fileSize - 3})
             QCOMPARE(testFileBytes(seed, offset, 3), all.mid(offset, 3));
         QVERIFY(testFileBytes(seed + 1, 0, 64) != all.left(64));
-        QCOMPARE(sha256OfFile(file.fileName()), QCryptographicHash::hash(all, QCryptographicHash::Sha256).toHex());
+        QCOMPARE(sha256OfFile(root_ + "/file.bin"), QCryptographicHash::hash(all, QCryptographicHash::Sha256).toHex());
         QVERIFY(sha256OfFile(path("missing")).isEmpty());
     }
 

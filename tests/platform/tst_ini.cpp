@@ -1,6 +1,7 @@
 #include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,17 +12,6 @@ using namespace platform;
 using namespace std::string_literals;
 
 namespace {
-
-QByteArray fileBytes(const std::filesystem::path& file)
-{
-    QFile f(QString::fromStdString(file.string()));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const std::filesystem::path& file, const QByteArray& bytes)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.constData(), bytes.size());
-}
 
 const QByteArray missingFile = QByteArray("<missing>");
 
@@ -40,7 +30,7 @@ private:
     void prepare(const QByteArray& content)
     {
         if (content != missingFile)
-            writeBytes(file_, content);
+            QVERIFY(writeWholeFile(file_, content));
     }
 
 private slots:
@@ -142,7 +132,7 @@ private slots:
         QFETCH(QByteArray, expected);
         prepare(content);
         QVERIFY(ini::writeString(file_, section.toStdString(), key.toStdString(), value.toStdString()));
-        QCOMPARE(fileBytes(file_), expected);
+        QCOMPARE(readWholeFile(file_), expected);
         QCOMPARE(ini::readString(file_, section.toStdString(), key.toStdString()), value.toStdString());
     }
 
@@ -169,26 +159,26 @@ private slots:
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, value);
         const QByteArray content = "[S]\r\nk=old\r\n";
-        writeBytes(file_, content);
+        QVERIFY(writeWholeFile(file_, content));
         QVERIFY(!ini::writeString(file_, section.toStdString(), key.toStdString(), value.toStdString()));
-        QCOMPARE(fileBytes(file_), content);
+        QCOMPARE(readWholeFile(file_), content);
     }
 
     void deleteKeyAndSection()
     {
-        writeBytes(file_, "[A]\r\nx=1\r\nk=2\r\n[B]\r\ny=3\r\n[C]\nz=4");
+        QVERIFY(writeWholeFile(file_, "[A]\r\nx=1\r\nk=2\r\n[B]\r\ny=3\r\n[C]\nz=4"));
         QVERIFY(ini::deleteKey(file_, "a", "K"));
         QVERIFY(ini::deleteKey(file_, "A", "missing"));
         QVERIFY(ini::deleteSection(file_, "b"));
         QVERIFY(ini::deleteSection(file_, "missing"));
-        QCOMPARE(fileBytes(file_), QByteArray("[A]\r\nx=1\r\n[C]\nz=4"));
+        QCOMPARE(readWholeFile(file_), QByteArray("[A]\r\nx=1\r\n[C]\nz=4"));
         QVERIFY(ini::deleteKey(file_.parent_path() / "none.ini", "A", "x"));
         QVERIFY(!std::filesystem::exists(file_.parent_path() / "none.ini"));
     }
 
     void listings()
     {
-        writeBytes(file_, "[Files]\r\nURL1=\"http://127.0.0.1/a\"\r\n;skip\r\nSize1 = 10 \r\n[Other]\r\n[FILES]\r\nx=1\r\n");
+        QVERIFY(writeWholeFile(file_, "[Files]\r\nURL1=\"http://127.0.0.1/a\"\r\n;skip\r\nSize1 = 10 \r\n[Other]\r\n[FILES]\r\nx=1\r\n"));
         QCOMPARE(ini::sectionNames(file_), (std::vector<std::string>{"Files", "Other"}));
         const std::vector<std::pair<std::string, std::string>> expected{{"URL1", "http://127.0.0.1/a"}, {"Size1", "10"}};
         QCOMPARE(ini::sectionEntries(file_, "files"), expected);

@@ -4,6 +4,7 @@
 #include "platform/textfile/temporaries.h"
 #include "platform/textfile/textcodec.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -63,18 +64,6 @@ int runReader()
     return reads > 0 ? 0 : 2;
 }
 
-QByteArray fileBytes(const std::filesystem::path& file)
-{
-    QFile f(QString::fromStdString(file.string()));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const std::filesystem::path& file, const QByteArray& bytes)
-{
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.constData(), bytes.size());
-}
-
 } // namespace
 
 class TestRegistry : public QObject {
@@ -112,18 +101,18 @@ private slots:
         QVERIFY(Registry(hiveFile_).setValue("Software\\Quenmar", "After", "next"));
         QCOMPARE(Registry(hiveFile_).value("Software\\Quenmar", "Value"), stored);
         QCOMPARE(Registry(hiveFile_).value("Software\\Quenmar", "After"), "next"s);
-        QVERIFY(platform::text::isValidUtf8(fileBytes(hiveFile_).toStdString()));
+        QVERIFY(platform::text::isValidUtf8(readWholeFile(hiveFile_).toStdString()));
     }
 
     void namesIgnoreCaseAndKeepIt()
     {
         Registry registry(hiveFile_);
-        QVERIFY(registry.setValue("Software\\Quenmar\\Zq4.0", "Timeout", "30"));
-        QVERIFY(registry.setValue("SOFTWARE\\quenmar\\ZQ4.0", "TIMEOUT", "45"));
-        QCOMPARE(registry.value("software\\QUENMAR\\zq4.0", "timeout"), "45"s);
+        QVERIFY(registry.setValue("Software\\Quenmar\\Test", "Timeout", "30"));
+        QVERIFY(registry.setValue("SOFTWARE\\quenmar\\TEST", "TIMEOUT", "45"));
+        QCOMPARE(registry.value("software\\QUENMAR\\test", "timeout"), "45"s);
         QCOMPARE(registry.subKeys(""), std::vector<std::string>{"Software"});
         QCOMPARE(registry.subKeys("software"), std::vector<std::string>{"Quenmar"});
-        QVERIFY(fileBytes(hiveFile_).contains("\"Timeout\"=\"45\""));
+        QVERIFY(readWholeFile(hiveFile_).contains("\"Timeout\"=\"45\""));
     }
 
     void defaultValueIsTheEmptyName()
@@ -231,7 +220,7 @@ private slots:
     void brokenHiveIsSetAsideAndWritesGoOn()
     {
         QFETCH(QByteArray, content);
-        writeBytes(hiveFile_, content);
+        QVERIFY(writeWholeFile(hiveFile_, content));
         std::vector<platform::DamagedFile> reports;
         platform::setDamagedFileReport([&](const platform::DamagedFile& damaged) { reports.push_back(damaged); });
         const auto uninstall = qScopeGuard([] { platform::setDamagedFileReport({}); });
@@ -239,7 +228,7 @@ private slots:
         Registry registry(hiveFile_);
         QCOMPARE(registry.value("Software", "Timeout"), std::nullopt);
         QVERIFY(!registry.keyExists("Software"));
-        QCOMPARE(fileBytes(hiveFile_), content);
+        QCOMPARE(readWholeFile(hiveFile_), content);
         QVERIFY(reports.empty());
 
         QVERIFY(registry.setValue("Software", "Timeout", "60"));
@@ -252,7 +241,7 @@ private slots:
         const std::filesystem::path keptAs = reports[0].keptAs;
         QCOMPARE(keptAs.parent_path(), hiveFile_.parent_path());
         QVERIFY2(keptAs.filename().string().starts_with(hiveFile_.filename().string() + ".damaged-"), keptAs.c_str());
-        QCOMPARE(fileBytes(keptAs), content);
+        QCOMPARE(readWholeFile(keptAs), content);
     }
 
     void eachDamagedHiveIsKeptUnderItsOwnName()
@@ -261,12 +250,12 @@ private slots:
         platform::setDamagedFileReport([&](const platform::DamagedFile& damaged) { kept.push_back(damaged.keptAs); });
         const auto uninstall = qScopeGuard([] { platform::setDamagedFileReport({}); });
         for (int i = 0; i < 3; ++i) {
-            writeBytes(hiveFile_, "damaged " + QByteArray::number(i));
+            QVERIFY(writeWholeFile(hiveFile_, "damaged " + QByteArray::number(i)));
             QVERIFY(Registry(hiveFile_).createKey("Software"));
         }
         QCOMPARE(kept.size(), std::size_t(3));
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(fileBytes(kept[std::size_t(i)]), "damaged " + QByteArray::number(i));
+            QCOMPARE(readWholeFile(kept[std::size_t(i)]), "damaged " + QByteArray::number(i));
     }
 
     // The check at a program's start leaves a good hive alone and keeps a damaged one aside at
@@ -277,23 +266,23 @@ private slots:
         platform::setDamagedFileReport([&](const platform::DamagedFile& damaged) { reports.push_back(damaged); });
         const auto uninstall = qScopeGuard([] { platform::setDamagedFileReport({}); });
         QVERIFY(Registry(hiveFile_).setValue("Software", "Timeout", "60"));
-        const QByteArray good = fileBytes(hiveFile_);
+        const QByteArray good = readWholeFile(hiveFile_);
         Registry(hiveFile_).setAsideIfDamaged();
-        QCOMPARE(fileBytes(hiveFile_), good);
+        QCOMPARE(readWholeFile(hiveFile_), good);
         QVERIFY(reports.empty());
 
-        writeBytes(hiveFile_, "Quenmar registry hive 1\r\n[Software]\r\n\"Timeout\"=\"6");
+        QVERIFY(writeWholeFile(hiveFile_, "Quenmar registry hive 1\r\n[Software]\r\n\"Timeout\"=\"6"));
         Registry(hiveFile_).setAsideIfDamaged();
         Registry(hiveFile_).setAsideIfDamaged();
         QCOMPARE(reports.size(), std::size_t(1));
         QVERIFY(!std::filesystem::exists(hiveFile_));
-        QCOMPARE(fileBytes(reports[0].keptAs), QByteArray("Quenmar registry hive 1\r\n[Software]\r\n\"Timeout\"=\"6"));
+        QCOMPARE(readWholeFile(reports[0].keptAs), QByteArray("Quenmar registry hive 1\r\n[Software]\r\n\"Timeout\"=\"6"));
     }
 
     void hiveWrittenByHandIsRead()
     {
-        writeBytes(hiveFile_, "\xEF\xBB\xBFQuenmar registry hive 1\n; comment\n\n[Software\\Quenmar]\n"
-                              "@=\"dflt\"\n\"Path\"=\"C:\\\\x\\x41\"\n");
+        QVERIFY(writeWholeFile(hiveFile_, "\xEF\xBB\xBFQuenmar registry hive 1\n; comment\n\n[Software\\Quenmar]\n"
+                              "@=\"dflt\"\n\"Path\"=\"C:\\\\x\\x41\"\n"));
         const Registry registry(hiveFile_);
         QCOMPARE(registry.value("Software\\Quenmar", ""), "dflt"s);
         QCOMPARE(registry.value("Software\\Quenmar", "path"), "C:\\xA"s);

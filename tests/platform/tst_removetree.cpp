@@ -1,6 +1,6 @@
 #include "platform/paths/removetree.h"
-#include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,11 +8,6 @@
 #include <QtTest>
 
 namespace {
-
-void writeFile(const QString& path)
-{
-    QVERIFY(writeFileBytes(path, "x"));
-}
 
 std::filesystem::path fsPath(const QString& path)
 {
@@ -32,11 +27,11 @@ private slots:
         QTemporaryDir dir;
         const QString outside = dir.filePath("outside");
         QVERIFY(QDir().mkpath(outside + "/keep"));
-        writeFile(outside + "/keep/file.txt");
+        QVERIFY(writeWholeFile(outside + "/keep/file.txt", "x"));
         const QString tree = dir.filePath("log");
         QVERIFY(QDir().mkpath(tree + "/a/b"));
-        writeFile(tree + "/FTP.log");
-        writeFile(tree + "/a/b/deep.log");
+        QVERIFY(writeWholeFile(tree + "/FTP.log", "x"));
+        QVERIFY(writeWholeFile(tree + "/a/b/deep.log", "x"));
         QFile::setPermissions(tree + "/a/b/deep.log", QFileDevice::ReadOwner);
         QVERIFY(QFile::link(outside, tree + "/folder-link"));
         QVERIFY(QFile::link(outside + "/keep/file.txt", tree + "/a/file-link"));
@@ -50,7 +45,7 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath("target")));
-        writeFile(dir.filePath("target/file"));
+        QVERIFY(writeWholeFile(dir.filePath("target/file"), "x"));
         QVERIFY(QFile::link(dir.filePath("target"), dir.filePath("log")));
 
         QCOMPARE(platform::removeTree(fsPath(dir.filePath("log"))), std::error_code());
@@ -71,8 +66,8 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath("files/sub")));
-        writeFile(dir.filePath("files/sub/a"));
-        writeFile(dir.filePath("files/.hidden"));
+        QVERIFY(writeWholeFile(dir.filePath("files/sub/a"), "x"));
+        QVERIFY(writeWholeFile(dir.filePath("files/.hidden"), "x"));
         QVERIFY(QFile::link(dir.path(), dir.filePath("files/up")));
 
         QCOMPARE(platform::removeFolderContents(fsPath(dir.filePath("files"))), std::error_code());
@@ -85,7 +80,7 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath("real")));
-        writeFile(dir.filePath("real/a"));
+        QVERIFY(writeWholeFile(dir.filePath("real/a"), "x"));
         QVERIFY(QFile::link(dir.filePath("real"), dir.filePath("link")));
 
         QVERIFY(platform::removeFolderContents(fsPath(dir.filePath("link"))));
@@ -97,7 +92,7 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath("elsewhere/files")));
-        writeFile(dir.filePath("elsewhere/files/precious"));
+        QVERIFY(writeWholeFile(dir.filePath("elsewhere/files/precious"), "x"));
         QVERIFY(QDir().mkpath(dir.filePath("base")));
         QVERIFY(QFile::link(dir.filePath("elsewhere"), dir.filePath("base/Trash")));
 
@@ -109,7 +104,7 @@ private slots:
 
         QVERIFY(QFile::remove(dir.filePath("base/Trash")));
         QVERIFY(QDir().mkpath(dir.filePath("base/Trash/files/sub")));
-        writeFile(dir.filePath("base/Trash/files/sub/old"));
+        QVERIFY(writeWholeFile(dir.filePath("base/Trash/files/sub/old"), "x"));
         QCOMPARE(platform::removeFolderContents(fsPath(dir.filePath("base")), "Trash/files/"), std::error_code());
         QVERIFY(QDir(dir.filePath("base/Trash/files")).isEmpty());
     }

@@ -9,7 +9,7 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr auto zq = "\\Software\\Quenmar\\Zq4.0\\";
+constexpr auto key = "\\Software\\Quenmar\\Test\\";
 
 std::string text(const QByteArray& bytes)
 {
@@ -45,17 +45,17 @@ private slots:
         QFETCH(QByteArray, expected);
         if (!stored.isEmpty())
             QVERIFY(platform::Registry(platform::RegistryRoot::LocalMachine)
-                        .setValue("Software\\Quenmar\\Zq4.0", "Timeout", text(stored)));
-        QCOMPARE(CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, zq, text(name), "dflt"), text(expected));
+                        .setValue("Software\\Quenmar\\Test", "Timeout", text(stored)));
+        QCOMPARE(CRegister().REGGetSetting(HKEY_LOCAL_MACHINE, key, text(name), "dflt"), text(expected));
     }
 
     void emptyTextReadsAsDefault()
     {
         CRegister reg;
-        QVERIFY(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, zq, "Proxy", ""));
-        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, zq, "Proxy", "none"), "none"s);
-        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, zq, "Proxy"), ""s);
-        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, zq, "Missing"), ""s);
+        QVERIFY(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, key, "Proxy", ""));
+        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, key, "Proxy", "none"), "none"s);
+        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, key, "Proxy"), ""s);
+        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, key, "Missing"), ""s);
     }
 
     void savedTextReadsBackWhole_data()
@@ -104,14 +104,14 @@ private slots:
     void starAndEmptyNameTheDefaultValue()
     {
         CRegister reg;
-        QVERIFY(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, zq, "*", "star"));
-        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, zq, ""), "star"s);
-        QVERIFY(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, zq, "", "empty"));
-        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, zq, "*"), "empty"s);
-        QCOMPARE(platform::Registry(platform::RegistryRoot::LocalMachine).value("Software\\Quenmar\\Zq4.0", ""), "empty"s);
-        QVERIFY(reg.REGDeleteSetting(HKEY_LOCAL_MACHINE, zq, "*"));
-        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, zq, "*", "gone"), "gone"s);
-        QVERIFY(!reg.REGDeleteSetting(HKEY_LOCAL_MACHINE, zq, "*"));
+        QVERIFY(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, key, "*", "star"));
+        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, key, ""), "star"s);
+        QVERIFY(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, key, "", "empty"));
+        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, key, "*"), "empty"s);
+        QCOMPARE(platform::Registry(platform::RegistryRoot::LocalMachine).value("Software\\Quenmar\\Test", ""), "empty"s);
+        QVERIFY(reg.REGDeleteSetting(HKEY_LOCAL_MACHINE, key, "*"));
+        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, key, "*", "gone"), "gone"s);
+        QVERIFY(!reg.REGDeleteSetting(HKEY_LOCAL_MACHINE, key, "*"));
     }
 
     void deleteSetting_data()
@@ -120,13 +120,13 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<QByteArray>("gonePath"); // a key that no longer exists afterwards
-        QTest::newRow("value") << QByteArray("\\Software\\Quenmar\\Zq4.0\\") << QByteArray("Retry") << true << QByteArray();
-        QTest::newRow("missing value") << QByteArray("\\Software\\Quenmar\\Zq4.0\\") << QByteArray("Nope") << false << QByteArray();
+        QTest::newRow("value") << QByteArray("\\Software\\Quenmar\\Test\\") << QByteArray("Retry") << true << QByteArray();
+        QTest::newRow("missing value") << QByteArray("\\Software\\Quenmar\\Test\\") << QByteArray("Nope") << false << QByteArray();
         QTest::newRow("value of a missing key") << QByteArray("\\Software\\Missing\\") << QByteArray("Retry") << false << QByteArray();
         QTest::newRow("key without sub-keys")
-            << QByteArray("\\Software\\Quenmar\\Zq4.0\\Schedule\\") << QByteArray() << true
-            << QByteArray("Software\\Quenmar\\Zq4.0\\Schedule");
-        QTest::newRow("key with sub-keys") << QByteArray("\\Software\\Quenmar\\Zq4.0\\") << QByteArray() << false << QByteArray();
+            << QByteArray("\\Software\\Quenmar\\Test\\Schedule\\") << QByteArray() << true
+            << QByteArray("Software\\Quenmar\\Test\\Schedule");
+        QTest::newRow("key with sub-keys") << QByteArray("\\Software\\Quenmar\\Test\\") << QByteArray() << false << QByteArray();
         QTest::newRow("missing key") << QByteArray("\\Software\\Missing\\") << QByteArray() << false << QByteArray();
         QTest::newRow("empty path") << QByteArray() << QByteArray() << false << QByteArray();
         QTest::newRow("backslash only") << QByteArray("\\") << QByteArray() << false << QByteArray();
@@ -139,14 +139,14 @@ private slots:
         QFETCH(bool, deleted);
         QFETCH(QByteArray, gonePath);
         CRegister reg;
-        QVERIFY(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, zq, "Retry", "1"));
-        QVERIFY(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Zq4.0\\Schedule\\", "Time", "1"));
+        QVERIFY(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, key, "Retry", "1"));
+        QVERIFY(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, "\\Software\\Quenmar\\Test\\Schedule\\", "Time", "1"));
         QCOMPARE(reg.REGDeleteSetting(HKEY_LOCAL_MACHINE, text(path), text(name)), deleted);
         const platform::Registry registry(platform::RegistryRoot::LocalMachine);
         if (!gonePath.isEmpty())
             QVERIFY(!registry.keyExists(text(gonePath)));
-        QVERIFY(registry.keyExists("Software\\Quenmar\\Zq4.0"));
-        QCOMPARE(registry.value("Software\\Quenmar\\Zq4.0", "Retry"), deleted && !name.isEmpty() ? std::nullopt : std::optional("1"s));
+        QVERIFY(registry.keyExists("Software\\Quenmar\\Test"));
+        QCOMPARE(registry.value("Software\\Quenmar\\Test", "Retry"), deleted && !name.isEmpty() ? std::nullopt : std::optional("1"s));
     }
 
     void getAllKeys()
@@ -169,14 +169,14 @@ private slots:
     void rootsAreSeparateAndOthersFail()
     {
         CRegister reg;
-        QVERIFY(reg.REGSaveSetting(HKEY_CURRENT_USER, zq, "Who", "user"));
-        QVERIFY(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, zq, "Who", "machine"));
-        QCOMPARE(reg.REGGetSetting(HKEY_CURRENT_USER, zq, "Who"), "user"s);
-        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, zq, "Who"), "machine"s);
+        QVERIFY(reg.REGSaveSetting(HKEY_CURRENT_USER, key, "Who", "user"));
+        QVERIFY(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, key, "Who", "machine"));
+        QCOMPARE(reg.REGGetSetting(HKEY_CURRENT_USER, key, "Who"), "user"s);
+        QCOMPARE(reg.REGGetSetting(HKEY_LOCAL_MACHINE, key, "Who"), "machine"s);
         for (const std::uint32_t root : {0x80000000u, 0x80000003u, 0u}) {
-            QVERIFY(!reg.REGSaveSetting(root, zq, "Who", "other"));
-            QCOMPARE(reg.REGGetSetting(root, zq, "Who", "dflt"), "dflt"s);
-            QVERIFY(!reg.REGDeleteSetting(root, zq, "Who"));
+            QVERIFY(!reg.REGSaveSetting(root, key, "Who", "other"));
+            QCOMPARE(reg.REGGetSetting(root, key, "Who", "dflt"), "dflt"s);
+            QVERIFY(!reg.REGDeleteSetting(root, key, "Who"));
             QVERIFY(reg.GetAllKeys(root, "Software").empty());
         }
     }

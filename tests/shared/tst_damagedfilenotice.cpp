@@ -7,7 +7,8 @@
 #include "platform/ui/scriptedprompts.h"
 #include "shared/cregister.h"
 #include "shared/damagedfilenotice.h"
-#include "tests/support/readwholefile.h"
+#include "shared/storedsettings.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -18,8 +19,6 @@
 #include <fstream>
 
 namespace {
-
-const std::string settingsKey = "\\Software\\Quenmar\\Zq4.0\\";
 
 QString registryPath(const QString& name)
 {
@@ -53,16 +52,16 @@ private slots:
         prompts.answer(platform::ui::Answer::Ok);
 
         CRegister registry;
-        QVERIFY(registry.REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, "Timeout", "60"));
+        QVERIFY(registry.REGSaveSetting(HKEY_LOCAL_MACHINE, SettingsKey, "Timeout", "60"));
         // Told from the event loop, never inside the write.
         QVERIFY(prompts.asked().empty());
-        QVERIFY(registry.REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, "Retries", "3"));
+        QVERIFY(registry.REGSaveSetting(HKEY_LOCAL_MACHINE, SettingsKey, "Retries", "3"));
         QTRY_COMPARE_WITH_TIMEOUT(prompts.asked().size(), std::size_t(1), 5000);
         QCoreApplication::processEvents();
         QCOMPARE(prompts.asked().size(), std::size_t(1));
 
-        QCOMPARE(registry.REGGetSetting(HKEY_LOCAL_MACHINE, settingsKey, "Timeout"), std::string("60"));
-        QCOMPARE(registry.REGGetSetting(HKEY_LOCAL_MACHINE, settingsKey, "Retries"), std::string("3"));
+        QCOMPARE(registry.REGGetSetting(HKEY_LOCAL_MACHINE, SettingsKey, "Timeout"), std::string("60"));
+        QCOMPARE(registry.REGGetSetting(HKEY_LOCAL_MACHINE, SettingsKey, "Retries"), std::string("3"));
         const QStringList kept = QDir(registryPath("")).entryList({"LocalMachine.hive.damaged-*"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(readWholeFile(registryPath(kept[0])), damaged);
@@ -82,7 +81,7 @@ private slots:
             const DamagedFileNotice notice;
         }
         platform::ui::ScriptedPrompts prompts;
-        QVERIFY(CRegister().REGSaveSetting(HKEY_CURRENT_USER, settingsKey, "Timeout", "60"));
+        QVERIFY(CRegister().REGSaveSetting(HKEY_CURRENT_USER, SettingsKey, "Timeout", "60"));
         QCoreApplication::processEvents();
         QVERIFY(prompts.asked().empty());
         QVERIFY(!QFile::exists(errorLogPath()));

@@ -1,6 +1,6 @@
 #include "shared/errorlog.h"
 #include "shared/language.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDateTime>
@@ -10,13 +10,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 QString errorLogPath()
 {
@@ -37,7 +30,7 @@ private slots:
         shippedProgramDir_ = qgetenv("QUENMAR_PROGRAM_DIR");
         QVERIFY(QDir(programDir_.path()).mkpath("Lang-I"));
         const QString lang = programDir_.path() + "/Lang-I/";
-        writeFile(lang + "Test.ini",
+        QVERIFY(writeWholeFile(lang + "Test.ini",
                   "[Other]\r\n04013=wrong section\r\n"
                   "[yALT]\r\n"
                   "04012=&Pausieren\r\n"
@@ -45,9 +38,9 @@ private slots:
                   "11112=   Hello  World   \r\n"
                   "11113=\"  a  \"\r\n"
                   "11114=" + QByteArray(600, 'x') + "\r\n"
-                  "11115=Gr\xc3\xbc\xc3\x9f" "e\r\n");
-        writeFile(lang + "NoSection.ini", "[Other]\r\n04012=elsewhere\r\n");
-        writeFile(programDir_.path() + "/Outside.ini", "[Yalt]\r\n04012=outside\r\n");
+                  "11115=Gr\xc3\xbc\xc3\x9f" "e\r\n"));
+        QVERIFY(writeWholeFile(lang + "NoSection.ini", "[Other]\r\n04012=elsewhere\r\n"));
+        QVERIFY(writeWholeFile(programDir_.path() + "/Outside.ini", "[Yalt]\r\n04012=outside\r\n"));
     }
 
     void cleanup()
@@ -151,7 +144,7 @@ private slots:
 
     void writeErrorLogAppends()
     {
-        writeFile(errorLogPath(), "earlier\r\n");
+        QVERIFY(writeWholeFile(errorLogPath(), "earlier\r\n"));
         WriteErrorLog("first");
         WriteErrorLog(QString::fromUtf8("zweite \xc3\xa4"));
 
@@ -167,7 +160,7 @@ private slots:
     void writeErrorLogIgnoresUnwritableLog()
     {
         const QByteArray dataDir = qgetenv("QUENMAR_DATA_DIR");
-        writeFile(QString::fromLocal8Bit(dataDir) + "/plain", "not a folder");
+        QVERIFY(writeWholeFile(QString::fromLocal8Bit(dataDir) + "/plain", "not a folder"));
         qputenv("QUENMAR_DATA_DIR", dataDir + "/plain/sub");
         WriteErrorLog("lost");
         qputenv("QUENMAR_DATA_DIR", dataDir);

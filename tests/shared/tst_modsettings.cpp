@@ -1,7 +1,8 @@
 #include "platform/protect/protect.h"
-#include "shared/cregister.h"
 #include "shared/modsettings.h"
+#include "shared/storedsettings.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/wholefile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,8 +14,6 @@
 
 namespace {
 
-const std::string settingsKey = "\\Software\\Quenmar\\Zq4.0\\";
-
 QString registryDir()
 {
     return QString::fromLocal8Bit(qgetenv("QUENMAR_REGISTRY_DIR"));
@@ -25,27 +24,15 @@ QString errorLogPath()
     return QString::fromLocal8Bit(qgetenv("QUENMAR_DATA_DIR")) + "/errorlog.txt";
 }
 
-QByteArray errorLog()
-{
-    QFile file(errorLogPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void store(const QString& name, const QString& text)
 {
-    QVERIFY(CRegister().REGSaveSetting(HKEY_LOCAL_MACHINE, settingsKey, name.toStdString(), text.toStdString()));
+    QVERIFY(storeSetting(name.toStdString(), text.toStdString()));
 }
 
 // Every file below the registry folder with its bytes, to show that loading writes nothing.
 QMap<QString, QByteArray> registrySnapshot()
 {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(registryDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        files.insert(file.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
-    }
-    return files;
+    return filesBelow(registryDir());
 }
 
 using Global = std::function<QVariant()>;
@@ -215,6 +202,7 @@ private slots:
         QTest::newRow("switch 0") << "ClickCapture" << "0" << QVariant(false) << false;
         QTest::newRow("switch False") << "ClickCapture" << "False" << QVariant(false) << false;
         QTest::newRow("switch false") << "ClickCapture" << "false" << QVariant(false) << false;
+        QTest::newRow("no switch takes the default") << "ClickCapture" << "maybe" << QVariant(true) << true;
         QTest::newRow("switch 1") << "UsePASV" << "1" << QVariant(true) << false;
         QTest::newRow("switch tRuE") << "UsePASV" << "tRuE" << QVariant(true) << false;
         QTest::newRow("switch -1") << "UsePASV" << "-1" << QVariant(true) << false;
@@ -252,7 +240,7 @@ private slots:
         QCOMPARE(globals().at(name)(), expected);
         QCOMPARE(Retries, qint16(12));
         QCOMPARE(ExistAction, -2);
-        const QByteArray log = errorLog();
+        const QByteArray log = readWholeFile(errorLogPath());
         QCOMPARE(!log.isEmpty(), logged);
         if (logged) {
             QVERIFY2(log.contains("(" + name.toUtf8() + ")"), log.constData());
@@ -281,8 +269,8 @@ private slots:
         LoadRegSettings();
 
         QCOMPARE(UserPass, QString());
-        QVERIFY(errorLog().contains("(UserPass)"));
-        QVERIFY(!errorLog().contains("topsecret"));
+        QVERIFY(readWholeFile(errorLogPath()).contains("(UserPass)"));
+        QVERIFY(!readWholeFile(errorLogPath()).contains("topsecret"));
     }
 
     void repeatedLoadsDoNotAccumulateAndWriteNothing()

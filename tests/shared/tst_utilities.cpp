@@ -1,7 +1,7 @@
 #include "platform/ui/scriptedprompts.h"
 #include "shared/language.h"
 #include "shared/utilities.h"
-#include "tests/support/readwholefile.h"
+#include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -16,13 +16,6 @@
 Q_DECLARE_METATYPE(SYSTEMTIME)
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 SYSTEMTIME timeOfDay(int hour, int minute, int second, int milliseconds)
 {
@@ -258,9 +251,9 @@ private slots:
         QFETCH(bool, lengthReadable);
         const QString dir = files_.path() + "/checks/";
         QDir().mkpath(dir + "folder");
-        writeFile(dir + "a.txt", "text");
-        writeFile(dir + "empty.bin", "");
-        writeFile(dir + ".hidden", "x");
+        QVERIFY(writeWholeFile(dir + "a.txt", "text"));
+        QVERIFY(writeWholeFile(dir + "empty.bin", ""));
+        QVERIFY(writeWholeFile(dir + ".hidden", "x"));
         QCOMPARE(FileExists(dir + name), exists);
         QCOMPARE(FileLenOk(dir + name), lengthReadable);
     }
@@ -269,8 +262,8 @@ private slots:
     {
         const QString dir = files_.path() + "/kill/";
         QDir().mkpath(dir);
-        writeFile(dir + "a.txt", "a");
-        writeFile(dir + "b.txt", "b");
+        QVERIFY(writeWholeFile(dir + "a.txt", "a"));
+        QVERIFY(writeWholeFile(dir + "b.txt", "b"));
         platform::ui::ScriptedPrompts prompts;
         prompts.answer(platform::ui::Answer::Ok);
         prompts.answer(platform::ui::Answer::Ok);
@@ -292,8 +285,8 @@ private slots:
     {
         const QString dir = files_.path() + "/copy/";
         QDir().mkpath(dir);
-        writeFile(dir + "source", QByteArray(3 << 20, 's'));
-        writeFile(dir + "target", "old");
+        QVERIFY(writeWholeFile(dir + "source", QByteArray(3 << 20, 's')));
+        QVERIFY(writeWholeFile(dir + "target", "old"));
         platform::ui::ScriptedPrompts prompts;
         prompts.answer(platform::ui::Answer::Ok);
 

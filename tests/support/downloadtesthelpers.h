@@ -42,10 +42,3 @@ public:
 private:
     QTcpServer server_;
 };
-
-inline void writeFile(const QString& path, qint64 size)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(QByteArray(size, 'x'));
-}

@@ -27,17 +27,14 @@ public:
                                         [this](const auto& row) { return row.get() == this; });
         return found == queue_->end() ? 0 : int(found - queue_->begin()) + 1;
     }
-    QString cell(int column) const override
+    QString cell(engine::Column column) const override { return cells.value(int(column) - 1); }
+    void setCell(engine::Column column, const QString& text) override
     {
-        return column >= 1 && column <= cells.size() ? cells.at(column - 1) : QString();
-    }
-    void setCell(int column, const QString& text) override
-    {
-        if (!alive || column < 1)
+        if (!alive)
             return;
-        while (cells.size() < column)
+        while (cells.size() < int(column))
             cells.append(QString());
-        cells[column - 1] = text;
+        cells[int(column) - 1] = text;
     }
     void setIcon(int newIcon) override
     {
@@ -46,7 +43,7 @@ public:
     }
 
     int icon = 0;
-    QStringList cells;   // sub-items 1.., index 0 is column 1
+    QStringList cells;   // from Column::SavePath on
     bool alive = true;
 
 private:

@@ -1,0 +1,91 @@
+#include "manager/downloadlist.h"
+
+#include <QtTest>
+
+#include <random>
+
+using engine::Column;
+
+// The list keeps each row's position and the rows that count against a server's limit as it
+// changes; whatever is done to it, both must agree with a walk over the whole list.
+class TestDownloadList : public QObject {
+    Q_OBJECT
+private slots:
+    void positionsAndLimitRowsFollowEveryChange();
+};
+
+namespace {
+
+std::vector<const DownloadListRow*> walkedLimitRows(const DownloadList& list)
+{
+    std::vector<const DownloadListRow*> rows;
+    for (int i = 0; i < list.count(); ++i)
+        if (engine::rowCountsAgainstLimit(*list.row(i)))
+            rows.push_back(list.row(i).get());
+    return rows;
+}
+
+std::vector<const DownloadListRow*> keptLimitRows(const DownloadList& list)
+{
+    std::vector<const DownloadListRow*> rows;
+    for (const DownloadListRowHandle& row : list.rowsCountingAgainstLimit())
+        rows.push_back(row.get());
+    return rows;
+}
+
+} // namespace
+
+void TestDownloadList::positionsAndLimitRowsFollowEveryChange()
+{
+    DownloadList list(DownloadList::Kind::Queue, {}, {});
+    const QStringList percents{"0%", "100%", "45%", "Connecting", "0 %", ""};
+    std::mt19937 random(7);
+    const auto pick = [&random](int below) { return int(random() % unsigned(below)); };
+    std::vector<DownloadListRowHandle> removed;
+
+    for (int step = 0; step < 2000; ++step) {
+        switch (pick(6)) {
+        case 0:
+        case 1:
+            list.addRow(1, {QStringLiteral("/tmp/%1").arg(step), percents.at(pick(percents.size()))});
+            break;
+        case 2:
+            if (list.count() > 0)
+                list.row(pick(list.count()))->setCell(Column::Percent, percents.at(pick(percents.size())));
+            break;
+        case 3:
+            if (list.count() > 0) {
+                const int at = pick(list.count());
+                removed.push_back(list.row(at));
+                list.removeRowAt(at);
+            }
+            break;
+        case 4:
+            if (list.count() > 1)
+                list.removeRowsAt({pick(list.count()), pick(list.count())});
+            break;
+        case 5:
+            list.sort(pick(DownloadList::ColumnCount), pick(2) ? Qt::AscendingOrder : Qt::DescendingOrder);
+            break;
+        }
+        if (step % 50 == 0 && pick(10) == 0)
+            list.clear();
+
+        QCOMPARE(keptLimitRows(list), walkedLimitRows(list));
+        for (int i = 0; i < list.count(); ++i) {
+            QCOMPARE(list.indexOf(list.row(i).get()), i);
+            QCOMPARE(list.row(i)->queuePosition(), i + 1);
+        }
+    }
+    // A row taken out is found nowhere, and its writes reach no list.
+    QVERIFY(!removed.empty());
+    for (const DownloadListRowHandle& row : removed) {
+        QCOMPARE(list.indexOf(row.get()), -1);
+        QCOMPARE(row->queuePosition(), 0);
+        row->setCell(Column::Percent, QStringLiteral("50%"));
+    }
+    QCOMPARE(keptLimitRows(list), walkedLimitRows(list));
+}
+
+QTEST_GUILESS_MAIN(TestDownloadList)
+#include "tst_downloadlist.moc"
