@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <fstream>
+#include <random>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +40,32 @@ void reapGroup(pid_t group)
         if (reaped == 0)
             QThread::msleep(10);
     }
+}
+
+// The first port the system hands out for port 0 and for outgoing connections.
+int firstEphemeralPort()
+{
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int first = 0;
+    return range >> first ? first : 0;
+}
+
+// A free port below the system's ephemeral range, so no test's own listener or connection can
+// take it between our check and the server's bind, and the server we probe is the one we started.
+quint16 peerPort(const QHostAddress &address)
+{
+    constexpr int lowest = 10000;
+    const int below = firstEphemeralPort();
+    if (below <= lowest + 1000)
+        return freeLoopbackPort(address);
+    std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(lowest, below - 1);
+    for (int tries = 0; tries < 50; ++tries) {
+        const auto port = quint16(pick(random));
+        if (loopbackPortIsFree(port, address))
+            return port;
+    }
+    return freeLoopbackPort(address);
 }
 
 } // namespace
@@ -99,7 +127,7 @@ void PeerProcess::start(const ConfigWriter &writeConfig)
     }
     QStringList arguments;
     for (int attempt = 0; attempt < portAttempts; ++attempt) {
-        const quint16 port = freeLoopbackPort(listenAddress_);
+        const quint16 port = peerPort(listenAddress_);
         if (port == 0) {
             error_ = QStringLiteral("%1: no free loopback port").arg(program_);
             return;
