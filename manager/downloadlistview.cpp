@@ -9,13 +9,15 @@
 #include <algorithm>
 
 DownloadListView::DownloadListView(DownloadList& rows, const ColumnWidths& widths, QWidget* parent)
-    : QTreeView(parent), rows_(rows)
+    : QTableView(parent), rows_(rows)
 {
+    // A flat list: a table view takes a new row without laying out every other row again.
     setModel(&rows);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    // Tab leaves the list, as it leaves any list, instead of walking its cells.
+    setTabKeyNavigation(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -28,7 +30,12 @@ DownloadListView::DownloadListView(DownloadList& rows, const ColumnWidths& width
     setFont(small);
     setIconSize(QSize(16, 16));
 
-    QHeaderView* columns = header();
+    QHeaderView* lines = verticalHeader();
+    lines->hide();
+    lines->setSectionResizeMode(QHeaderView::Fixed);
+    lines->setDefaultSectionSize(std::max(fontMetrics().height(), iconSize().height()) + 2);
+    QHeaderView* columns = horizontalHeader();
+    columns->setHighlightSections(false);
     columns->setStretchLastSection(false);
     columns->setSectionsMovable(false);
     columns->setSectionsClickable(true);
@@ -55,9 +62,17 @@ void DownloadListView::setAcceptsTextDrops(bool accept)
     setDropIndicatorShown(false);
 }
 
+QModelIndex DownloadListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Home and End go to the first and the last row, as in a list.
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void DownloadListView::mousePressEvent(QMouseEvent* event)
 {
-    QTreeView::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     emit MouseDown(event->button(), event->globalPosition().toPoint());
 }
 

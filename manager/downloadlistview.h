@@ -5,14 +5,14 @@
 
 #include "manager/downloadlist.h"
 
-#include <QTreeView>
+#include <QTableView>
 
 #include <array>
 #include <vector>
 
 class QMimeData;
 
-class DownloadListView : public QTreeView {
+class DownloadListView : public QTableView {
     Q_OBJECT
 public:
     // Widths of columns 0 to 6 in pixels; the date column is hidden.
@@ -32,6 +32,7 @@ signals:
     void OLEDragDrop(const QMimeData* data);
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

@@ -1,5 +1,8 @@
 #include "manager/downloadlist.h"
+#include "manager/downloadlistview.h"
 
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <random>
@@ -12,6 +15,7 @@ class TestDownloadList : public QObject {
     Q_OBJECT
 private slots:
     void positionsAndLimitRowsFollowEveryChange();
+    void keysMoveByRowsAndTabLeaves();
 };
 
 namespace {
@@ -87,5 +91,33 @@ void TestDownloadList::positionsAndLimitRowsFollowEveryChange()
     QCOMPARE(keptLimitRows(list), walkedLimitRows(list));
 }
 
-QTEST_GUILESS_MAIN(TestDownloadList)
+// The list behaves as a list: arrows, Home and End choose whole rows, Tab goes on to the next control.
+void TestDownloadList::keysMoveByRowsAndTabLeaves()
+{
+    DownloadList list(DownloadList::Kind::Queue, {}, {});
+    for (int i = 0; i < 5; ++i)
+        list.addRow(1, {QStringLiteral("/tmp/%1").arg(i), QStringLiteral("0%")});
+    QWidget window;
+    auto* view = new DownloadListView(list, {}, &window);
+    auto* next = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(view);
+    layout->addWidget(next);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view->setFocus();
+    view->setCurrentIndex(list.index(0, 2));
+
+    const auto selected = [view] { return view->selectedRows(); };
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(selected(), std::vector<int>{1});
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(selected(), std::vector<int>{4});
+    QTest::keyClick(view, Qt::Key_Home);
+    QCOMPARE(selected(), std::vector<int>{0});
+    QTest::keyClick(view, Qt::Key_Tab);
+    QVERIFY(next->hasFocus());
+}
+
+QTEST_MAIN(TestDownloadList)
 #include "tst_downloadlist.moc"

@@ -770,7 +770,7 @@ void MainWindowTest::headerClickSortsAsTextAndFlips()
     for (const QString percent : {"9%", "100%", "45%"})
         window->addQueueRow(1, cells("f" + percent, percent));
     const engine::RowHandle nine = window->queueRow(1);
-    QHeaderView* header = window->lstMain->header();
+    QHeaderView* header = window->lstMain->horizontalHeader();
 
     emit header->sectionClicked(2);
     QCOMPARE(columnOf(window->lstMain->rows(), engine::Column::Percent), QStringList({"100%", "45%", "9%"}));
