@@ -235,12 +235,13 @@ void frmURL::cmdOK_Click()
 
 void frmURL::takeURL(const QString& url)
 {
-    if (!IsHttpOrFtpUrl(url.toStdString()) || hasControlCharacter(url)) {
+    const std::string u = url.toStdString();
+    if (!IsHttpOrFtpUrl(u) || hasControlCharacter(url)) {
         platform::ui::messageBox(SetCaptionfromINI(QStringLiteral("11041"), QStringLiteral("Invalid URL")), Buttons::Ok,
                                  Icon::Warning);
         return;
     }
-    const std::string name = GetFileName(url.toStdString());
+    const std::string name = GetFileName(u);
     const QString ext = QString::fromStdString(extensionOf(name)).toLower();
     if (ext.isEmpty() || !IsValidExt(ext.toStdString()) || !platform::isSafeName(name)) {
         platform::ui::messageBox(SetCaptionfromINI(QStringLiteral("13028"), QStringLiteral("Invalid File URL...")),
@@ -254,7 +255,6 @@ void frmURL::takeURL(const QString& url)
     SettingsHolder& holder = SettingsHolder::instance();
     holder.ensureLoaded();
     const SettingsForm& settings = holder.stored;
-    const std::string u = url.toStdString();
     const auto limitOk = IsLimitOk(u, settings.text(Setting::LimitHTTP).toStdString(),
                                    settings.text(Setting::LimitFTP).toStdString(), runningQueueEntries());
     // A limit that is not a number counts as over the limit: the URL waits in the queue.
