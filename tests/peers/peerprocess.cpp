@@ -1,4 +1,5 @@
 #include "tests/peers/peerprocess.h"
+#include "tests/peers/portclaim.h"
 #include "tests/support/wholefile.h"
 
 #include <QDeadlineTimer>
@@ -8,6 +9,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -51,21 +53,23 @@ int firstEphemeralPort()
 }
 
 // A free port below the system's ephemeral range, so no test's own listener or connection can
-// take it between our check and the server's bind, and the server we probe is the one we started.
-quint16 peerPort(const QHostAddress &address)
+// take it between our check and the server's bind, claimed so that no other test's peer takes it.
+PortClaim peerPort(const QHostAddress &address)
 {
     constexpr int lowest = 10000;
+    constexpr int tries = 50;
     const int below = firstEphemeralPort();
-    if (below <= lowest + 1000)
-        return freeLoopbackPort(address);
     std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<int> pick(lowest, below - 1);
-    for (int tries = 0; tries < 50; ++tries) {
-        const auto port = quint16(pick(random));
-        if (loopbackPortIsFree(port, address))
-            return port;
+    std::uniform_int_distribution<int> pick(lowest, std::max(lowest, below - 1));
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        const auto port = below > lowest + 1000 ? quint16(pick(random)) : freeLoopbackPort(address);
+        if (port == 0)
+            break;
+        PortClaim claim = PortClaim::take(port);
+        if (claim.held() && loopbackPortIsFree(port, address))
+            return claim;
     }
-    return freeLoopbackPort(address);
+    return {};
 }
 
 } // namespace
@@ -127,7 +131,8 @@ void PeerProcess::start(const ConfigWriter &writeConfig)
     }
     QStringList arguments;
     for (int attempt = 0; attempt < portAttempts; ++attempt) {
-        const quint16 port = peerPort(listenAddress_);
+        claim_ = peerPort(listenAddress_);
+        const quint16 port = claim_.port();
         if (port == 0) {
             error_ = QStringLiteral("%1: no free loopback port").arg(program_);
             return;
@@ -212,4 +217,5 @@ void PeerProcess::stop()
         while (!loopbackPortIsFree(port_, listenAddress_) && !deadline.hasExpired())
             QThread::msleep(20);
     }
+    claim_ = {};
 }

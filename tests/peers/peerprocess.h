@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/peers/portclaim.h"
+
 #include <QHostAddress>
 #include <QProcess>
 #include <QString>
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<QProcess> process_;
     pid_t group_ = 0;
     quint16 port_ = 0;
+    PortClaim claim_;
     QHostAddress listenAddress_ = QHostAddress(QHostAddress::LocalHost);
     QString error_;
 };

@@ -1,4 +1,5 @@
 #include "tests/peers/nginxpeer.h"
+#include "tests/peers/portclaim.h"
 #include "tests/peers/pyftpdlibpeer.h"
 #include "tests/peers/pythonhttppeer.h"
 #include "tests/peers/sockspeers.h"
@@ -189,9 +190,12 @@ private slots:
         QVERIFY_PEER(*peer);
         const quint16 port = peer->port();
         QVERIFY(portAccepts(port));
+        // No other test's peer may start on the port while this one runs.
+        QVERIFY(!PortClaim::take(port).held());
         peer->stop();
         QVERIFY(!peer->isRunning());
         QVERIFY(loopbackPortIsFree(port));
+        QVERIFY(PortClaim::take(port).held());
     }
 
     void nginxRanges_data()
