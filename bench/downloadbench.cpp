@@ -22,6 +22,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -189,6 +190,12 @@ int main(int argc, char** argv)
     const std::size_t expectedPrompts = options.segments >= 2 ? 1 : 0;
     if (expectedPrompts)
         prompts.answer(platform::ui::Answer::Yes);   // "Use Segemnted?"
+
+    // The program's main window is up before any download starts: the fonts and the style are
+    // loaded by then, and are no cost of the download.
+    QLabel mainWindow(QStringLiteral("Download manager"));
+    mainWindow.show();
+    QCoreApplication::processEvents();
 
     bool completed = false;
     BenchFrontEnd front([&] {

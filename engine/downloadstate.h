@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -100,6 +101,8 @@ struct DownloadState {
     // What the percent displays show, so that unchanged values are not set again.
     int shownPercent = -1;
     std::array<int, engine::maxSegments> shownBars{-1, -1, -1, -1, -1, -1};
+    // Before this moment the displays do not follow the bytes.
+    std::chrono::steady_clock::time_point nextDisplay{};
     // Failures already told in a box: a retry that meets one again tells nothing more.
     QStringList failuresTold;
     // A server status that a retry may still mend; the download fails with it when none is left.

@@ -105,6 +105,8 @@ frmDownload::frmDownload(QWidget* parent)
     connect(&Tray1, &Tray::LeftClick, this, &frmDownload::Tray1_LeftClick);
     connect(&tmrUpdate, &QTimer::timeout, this, &frmDownload::tmrUpdate_Timer);
     connect(&tmrUpdate2, &QTimer::timeout, this, &frmDownload::tmrUpdate2_Timer);
+    displayCatchUp_.setSingleShot(true);
+    connect(&displayCatchUp_, &QTimer::timeout, this, &frmDownload::showProgress);
     connect(&tmrTimeOut, &QTimer::timeout, this, &frmDownload::tmrTimeOut_Timer);
     connect(&tmrReconnect, &ExtraTimer::Timer, this, &frmDownload::tmrReconnect_Timer);
     wireHttp();

@@ -95,7 +95,8 @@ public:
     void failDownload(const QString& status);
 
     // --- Progress ---
-    // Progress displays after bytes were written for segment Index.
+    // Progress displays after bytes were written for segment Index; at most every few
+    // hundredths of a second, the bytes of the meantime shown at its end.
     void Update(int Index);
     // Every byte is written: close, count, move the row, announce (once per download).
     void CompleteDownload();
@@ -184,6 +185,8 @@ private:
     void restoreWindow();
     // Lays out the bars of a plan and starts the progress timers: the transfer runs.
     void startProgress();
+    // Writes the percent displays and every segment's bar from the received counts.
+    void showProgress();
 
     // --- HTTP (frmdownload_http.cpp): what engine::HttpDownload shows and asks ---
     void wireHttp();
@@ -200,6 +203,8 @@ private:
     void Skin1_ButtonClicked(const QString& name);
 
     DownloadPhase phase_ = DownloadPhase::Closed;
+    // Shows the progress that Update held back.
+    QTimer displayCatchUp_;
     // An FTP login holds Pause off from its restart request to the opening reply.
     bool pauseHeld_ = false;
     std::unique_ptr<engine::HttpDownloadHost> httpHost_;

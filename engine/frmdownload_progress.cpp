@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -23,6 +25,8 @@ namespace {
 
 constexpr double rateTickSeconds = 2.5;
 constexpr double progressTickSeconds = 0.5;
+// A person sees no finer steps, and each step repaints the window.
+constexpr auto displayInterval = std::chrono::milliseconds(40);
 
 // A stored switch, read again at every completion, that reads as the number 1; a missing value
 // takes the loader's default.
@@ -39,7 +43,23 @@ bool storedIsOne(Setting setting)
 
 void frmDownload::Update(int Index)
 {
-    // Only values that changed are set: this runs for every chunk written.
+    Q_UNUSED(Index);
+    // Every change repaints: on a fast link the displays follow the bytes at most every
+    // displayInterval, and a write held back is shown when the interval ends.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < dl.nextDisplay) {
+        if (!displayCatchUp_.isActive())
+            displayCatchUp_.start(std::chrono::ceil<std::chrono::milliseconds>(dl.nextDisplay - now));
+        return;
+    }
+    dl.nextDisplay = now + displayInterval;
+    showProgress();
+}
+
+void frmDownload::showProgress()
+{
+    displayCatchUp_.stop();
+    // Only values that changed are set.
     if (const auto percent = engine::percentOf(GetReceivedBytes(), dl.lngContentLength);
         percent && *percent != dl.shownPercent) {
         dl.shownPercent = *percent;
@@ -53,14 +73,15 @@ void frmDownload::Update(int Index)
         lblPer->setText(QStringLiteral("%1%").arg(*percent));
         setRowCell(engine::Column::Percent, QStringLiteral("%1%").arg(ProgressBar1->value()));
     }
-    if (Index < 0 || Index >= engine::maxSegments)
-        return;
-    const std::optional<int> bar = FTPMODE
-        ? std::optional<int>(dl.shownPercent)
-        : engine::percentOf(dl.lngSegPos[Index], dl.lngSegStart[Index + 1]);
-    if (bar && *bar >= 0 && *bar != dl.shownBars[Index]) {
-        dl.shownBars[Index] = *bar;
-        PVProgressBar[Index]->setValue(*bar);
+    const int bars = FTPMODE ? 1 : std::max(1, int(dl.bytSegCount));
+    for (int i = 0; i < bars; ++i) {
+        const std::optional<int> bar = FTPMODE
+            ? std::optional<int>(dl.shownPercent)
+            : engine::percentOf(dl.lngSegPos[std::size_t(i)], dl.lngSegStart[std::size_t(i) + 1]);
+        if (bar && *bar >= 0 && *bar != dl.shownBars[std::size_t(i)]) {
+            dl.shownBars[std::size_t(i)] = *bar;
+            PVProgressBar[std::size_t(i)]->setValue(*bar);
+        }
     }
 }
 
@@ -120,7 +141,7 @@ void frmDownload::CompleteDownload()
     restoreWindow();
     // Every percent display shows the end, also when the size became known only now (an FTP
     // server that named none).
-    Update(0);
+    showProgress();
     closeFiles();
 
     intTransferRate = 0;

@@ -45,6 +45,7 @@ private slots:
     void stopThenClose();
     void segmentedStopAsksFirst();
     void closeConnectionsStopsTimers();
+    void progressShowsWhereABurstOfWritesEnded();
     void hideAndRestore();
 
 private:
@@ -319,6 +320,30 @@ void tst_DownloadWindow::segmentedStopAsksFirst()
     QCOMPARE(window.cmdStop->text(), window.strCapClose);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(window.PVProgressBar[i]->value(), 100);
+}
+
+// Writes come faster than the displays follow them: once a burst is over, every display shows
+// where the bytes are, with no further write and also for segments that wrote nothing last.
+void tst_DownloadWindow::progressShowsWhereABurstOfWritesEnded()
+{
+    frmDownload& window = prepare(server_->url("http", "a.zip"), dir_->filePath("a.zip"));
+    window.dl.lngContentLength = 3000;
+    window.dl.bytSegCount = 3;
+    window.dl.lngSegStart = {0, 1000, 2000, 3000, 0, 0, 0};
+    window.dl.lngSegPos = {1, 1001, 2001, 0, 0, 0};
+    for (int step = 1; step <= 10; ++step) {
+        window.dl.lngSegPos[1] = 1001 + 50 * step;
+        window.Update(1);
+        window.dl.lngSegPos[0] = 1 + 100 * step;
+        window.Update(0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window.lblPer->text(), QStringLiteral("50%"), 5000);
+    QCOMPARE(window.ProgressBar1->value(), 50);
+    QVERIFY(window.windowTitle().endsWith(QStringLiteral(" [50%]")));
+    QCOMPARE(window.PVProgressBar[0]->value(), 100);
+    QCOMPARE(window.PVProgressBar[1]->value(), 75);
+    QCOMPARE(window.PVProgressBar[2]->value(), 66);
+    QCOMPARE(front_->fakeQueueRow(1)->cell(engine::Column::Percent), QStringLiteral("50%"));
 }
 
 void tst_DownloadWindow::closeConnectionsStopsTimers()
