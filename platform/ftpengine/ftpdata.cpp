@@ -255,19 +255,29 @@ TcpSocket FtpSession::openData(DataChannel& channel)
 {
     if (channel.connected.valid())
         return std::move(channel.connected);
-    const WaitLimits limits {&abort_, timeouts_.connectMs};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts_.connectMs);
+    // The server's replies are watched until its end reply: it may say it could not connect.
+    int control = control_.fd();
     for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const WaitLimits limits {&abort_, int(std::max<std::int64_t>(left.count(), 0))};
         if (channel.binding) {
-            if (socksAwaitBoundPeer(*channel.binding, login_.firewall, limits, control_.fd()))
+            if (socksAwaitBoundPeer(*channel.binding, login_.firewall, limits, control))
                 return std::move(channel.binding->socket);
         } else {
-            TcpSocket accepted = channel.listener.acceptFrom(server_, limits, control_.fd());
+            TcpSocket accepted = channel.listener.acceptFrom(server_, limits, control);
             if (accepted.valid())
                 return accepted;
         }
         // The server spoke first: it could not connect, or says so before connecting.
         const FtpReply reply = readReply();
         sequence_.received(reply);
+        // The server has sent everything, and the data still waits at the proxy or in our
+        // listen queue: a proxy relays the server's connection later than the server's reply.
+        if (reply.positiveCompletion()) {
+            control = -1;
+            continue;
+        }
         if (!reply.positivePreliminary()) {
             transferRunning_ = false;
             throw FtpError(dataConnectionError, reply.text());

@@ -100,6 +100,7 @@ private slots:
     void passwordRetry();
     void emptyPasswordAnswerGivesUp();
     void passiveDataGoesToTheControlPeer();
+    void activeDataArrivingAfterTheEndReply();
     void silentServerTimesOut();
     void dropDuringListing();
     void lineBreakInNameIsNotSent();
@@ -187,6 +188,45 @@ void tst_FtpSessionScripted::passiveDataGoesToTheControlPeer()
     QCOMPARE(entries.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(entries[0].name), QStringLiteral("a.txt"));
     QVERIFY(f.host.logged("The server named 10.9.8.7 for passive data; using 127.0.0.1 instead."));
+}
+
+// Through a proxy the server's connection to our port is relayed later than its replies: the
+// end reply may come before the data connection, whose bytes are still the listing.
+void tst_FtpSessionScripted::activeDataArrivingAfterTheEndReply()
+{
+    Fixture f([](ScriptedFtpServer::Conversation& c) {
+        c.login();
+        const std::string port = c.expect();   // PORT h1,h2,h3,h4,p1,p2
+        const auto comma = port.rfind(',');
+        const auto before = port.rfind(',', comma - 1);
+        const int dataPort = std::stoi(port.substr(before + 1, comma - before - 1)) * 256 + std::stoi(port.substr(comma + 1));
+        c.send("200 PORT command successful\r\n");
+        c.expect();   // LIST
+        c.send("150 Here it comes\r\n");
+        ::usleep(100 * 1000);
+        c.send("226 Done\r\n");
+        ::usleep(200 * 1000);
+        const int data = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(std::uint16_t(dataPort));
+        if (::connect(data, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const std::string listing = "-rw-r--r-- 1 u g 5 Jan  1  2020 a.txt\r\n";
+            ::send(data, listing.data(), listing.size(), MSG_NOSIGNAL);
+        }
+        ::close(data);
+        c.waitForClose();
+    });
+    QCOMPARE(f.open().code, 0u);
+    TransferSettings active;
+    active.passive = false;
+    std::vector<ListingEntry> entries;
+    const CallOutcome outcome = f.call([&] { entries = f.session.folderItems("", active); });
+    QCOMPARE(outcome.code, 0u);
+    QCOMPARE(entries.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(entries[0].name), QStringLiteral("a.txt"));
+    QVERIFY(f.session.connected());
 }
 
 void tst_FtpSessionScripted::silentServerTimesOut()
