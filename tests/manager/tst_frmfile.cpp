@@ -76,6 +76,8 @@ private slots:
         frmFile::prompt(url("b.zip"), nullptr);
         QVERIFY(QTest::qWaitForWindowActive(&prompt()));
         QVERIFY(prompt().cmdBeginDown->isDefault());
+        // The window reopened may report itself active before its focus has come back.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(prompt().cmdBeginDown));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!prompt().isLoaded());
         QCOMPARE(front_->queue.size(), std::size_t(2));

@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -491,6 +492,8 @@ void TestEventSocket::dueTimerRunsBetweenTwoDrains()
         QTemporaryFile file;
         qint64 position = 0;
         bool closed = false;
+        // Its last drain stopped on the budget: its next comes as a turn, not from the kernel.
+        bool waitsForTurn = false;
     };
     std::vector<std::unique_ptr<Connection>> links;
     QEventLoop loop;
@@ -521,11 +524,17 @@ void TestEventSocket::dueTimerRunsBetweenTwoDrains()
             const DrainResult result = link.socket.drainInto(link.drain, fd, link.position, 1LL << 40,
                                                              DrainBudget {16 * 1024, std::chrono::seconds(1)});
             link.position += result.moved;
+            link.waitsForTurn = result.stop == DrainResult::Stop::Budget;
             ++drains;
             if (drainsSinceDue >= 0)
                 ++drainsSinceDue;
-            // Once every connection runs, a timer comes due now, in the middle of their turns.
-            if (drains == 20 * connections && drainsSinceDue < 0) {
+            // Once every connection runs and waits for its turn (a loaded machine may leave a
+            // sender behind, whose socket then waits for the kernel instead), a timer comes due
+            // now, in the middle of their turns.
+            const bool allInTurns = std::all_of(links.begin(), links.end(), [](const auto& other) {
+                return other->waitsForTurn;
+            });
+            if (drains >= 20 * connections && allInTurns && drainsSinceDue < 0) {
                 drainsSinceDue = 0;
                 due.start(0);
                 if (closeOneWhileWaiting && i != 0) {

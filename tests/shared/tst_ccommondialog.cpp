@@ -16,7 +16,8 @@ namespace {
 // rejecting whatever is open so that a failing test never hangs.
 void onNextModal(std::function<void(QWidget*)> action, QWidget* previous = nullptr)
 {
-    auto* timer = new QTimer;
+    // Owned by the application, so one still waiting when the test ends is freed with it.
+    auto* timer = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget* modal = QApplication::activeModalWidget();

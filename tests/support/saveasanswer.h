@@ -16,7 +16,8 @@
 // whatever is open so that a failing test never hangs.
 inline void onNextModal(std::function<void(QWidget*)> action, QWidget* previous = nullptr)
 {
-    auto* timer = new QTimer;
+    // Owned by the application, so one still waiting when the test ends is freed with it.
+    auto* timer = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -65,7 +66,7 @@ inline std::shared_ptr<SaveAsSeen> answerSaveAs(std::optional<QString> path)
         }
         nameBox->setText(*path);
         // Only while the dialog is open: its overwrite question is the one message box expected.
-        auto* watcher = new QTimer;
+        auto* watcher = new QTimer(qApp);
         QPointer<QFileDialog> open(dialog);
         QObject::connect(watcher, &QTimer::timeout, [=] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
