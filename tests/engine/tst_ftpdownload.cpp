@@ -356,8 +356,15 @@ void tst_FtpDownload::claimedSizeNeverReachedFails()
     frmDownload& window = h_->start(server.url("f.bin"), h_->path("f.bin"));
     QTRY_COMPARE_WITH_TIMEOUT(window.phase(), engine::DownloadPhase::Failed, 4 * transferTimeout);
     QCOMPARE(h_->row().cell(engine::Column::Status), QStringLiteral("The server ended the transfer before the whole file came"));
-    // The first login, the one that resumes with the rest, and one for each retry.
-    QCOMPARE(server.commands.filter("RETR").size(), 2 + Retries);
+    // The first login, the one that resumes with the rest, and one for each retry: those last
+    // logins all resume at one place. (A loaded machine may cut the first transfer short on the
+    // way, and a login that brings the file further counts as progress, so there may be more.)
+    const QStringList rests = server.commands.filter("REST");
+    QCOMPARE(server.commands.filter("RETR").size(), rests.size());
+    QVERIFY2(rests.size() >= 2 + Retries, qPrintable(rests.join(", ")));
+    const QStringList lastLogins = rests.mid(rests.size() - (Retries + 1));
+    QVERIFY2(lastLogins.count(lastLogins.front()) == Retries + 1 && lastLogins.front() != "REST 0",
+             qPrintable(rests.join(", ")));
     QVERIFY(!h_->completed());
 }
 
