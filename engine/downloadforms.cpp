@@ -21,10 +21,18 @@ namespace {
 
 using Pool = std::array<std::unique_ptr<frmDownload>, DownloadFormCount>;
 
+// Never destroyed by the exit handlers: exit() may come while a box that a window owns is open
+// (Qt leaves that way when the display goes), and the window would free the box on the stack. The
+// windows go with the application object (releasePool) or with the process.
 Pool& pool()
 {
-    static Pool windows;
-    return windows;
+    union Storage {
+        Pool windows;
+        Storage() : windows() {}
+        ~Storage() {}
+    };
+    static Storage storage;
+    return storage.windows;
 }
 
 // The windows must go while the application object still stands; its destructor runs post routines first.
@@ -208,6 +216,13 @@ void RestartDownload(const QString& URL, const QString& savePath, int row, const
         return;
     }
     launch(reserve(index, item), parsed, URL, savePath);
+}
+
+void SaveDownloadResumeStates()
+{
+    for (auto& window : pool())
+        if (window && window->isDownloadRunning())
+            window->writeResumeState();
 }
 
 void UnloadDownloadWindows()

@@ -36,6 +36,9 @@ void RestartDownload(const QString& URL, const QString& savePath, int row, const
 
 // Unloads every download window, stopping their downloads (shutdown).
 void UnloadDownloadWindows();
+// Writes the resume state of every running download as it stands, touching no window and running
+// no events: for an end that cannot stop them in order.
+void SaveDownloadResumeStates();
 
 // What the main window reads of the pool.
 // The rate of the download in slot index, in bytes per second; 0 for a slot never used.

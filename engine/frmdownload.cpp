@@ -350,6 +350,12 @@ void frmDownload::CloseConnections()
         dl.intFileNum[0].reset();
 }
 
+void frmDownload::writeResumeState()
+{
+    if (!FTPMODE)
+        http_->writeResumeState();
+}
+
 void frmDownload::ArrangeSegmentBars(int count)
 {
     ProgressBar1->setVisible(count >= 2);

@@ -78,6 +78,9 @@ public:
     void applySkinOnMe();
     // Stops the progress timers and closes every connection (in FTP mode also the file).
     void CloseConnections();
+    // Writes the resume state of the download as it stands, touching no control and stopping
+    // nothing (an FTP download resumes from the file's length, which needs none).
+    void writeResumeState();
     void ArrangeSegmentBars(int count);
 
     // --- What the user and the main window do to a download ---

@@ -94,6 +94,9 @@ public:
     // Closes every connection and drops the reconnects that wait (pause, stop, time-out, end);
     // the resume state then holds the positions reached.
     void closeConnections();
+    // Writes the resume state as it stands, stopping nothing: for an end that cannot stop the
+    // download in order.
+    void writeResumeState() { checkpoint(true); }
 
     // Prepares file and segments after a 200 (Check_Create) or 206 (Check_Create1) probe reply
     // and connects the segments.

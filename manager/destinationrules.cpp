@@ -48,6 +48,11 @@ QString safeFolderName(const QString& name)
     return safe;
 }
 
+QString defaultSavePath(const QString& url)
+{
+    return join(lastSaveFolder(), QString::fromStdString(GetFileName(url.toStdString())));
+}
+
 QString serverFolderName(const QString& url)
 {
     const QString server = QString::fromStdString(GetServerName(url.toStdString()));

@@ -11,8 +11,11 @@ struct Destination {
     QString target;  // the file to save to for Start and Queue
 };
 
-// defaultPath: the last folder used joined with the URL's file name. A sub-folder rule creates
-// its folder (the last level only); a folder that cannot be made is not an error.
+// The last folder used joined with the URL's file name: where a URL goes that the intake queues.
+QString defaultSavePath(const QString& url);
+
+// defaultPath: defaultSavePath(url). A sub-folder rule creates its folder (the last level only);
+// a folder that cannot be made is not an error.
 Destination chooseDestination(const QString& url, const QString& defaultPath, const QDate& today);
 
 // An outside name made fit to be one folder level: "/", "\" and control characters become "_",

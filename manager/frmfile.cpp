@@ -2,6 +2,7 @@
 
 #include "engine/downloadforms.h"
 #include "engine/secondformskin.h"
+#include "manager/destinationrules.h"
 #include "manager/frmmain.h"
 #include "manager/mainform.h"
 #include "manager/settingsholder.h"
@@ -22,6 +23,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -71,14 +74,36 @@ frmFile::frmFile(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmFile::cmdCancel_Click);
 }
 
-frmFile& frmFile::instance()
+QPointer<frmFile>& frmFile::window()
 {
     static QPointer<frmFile> window;
-    if (!window) {
-        window = new frmFile;
-        connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
+    return window;
+}
+
+frmFile& frmFile::instance()
+{
+    if (!window()) {
+        window() = new frmFile;
+        connect(qApp, &QCoreApplication::aboutToQuit, window(), &QObject::deleteLater);
     }
-    return *window;
+    return *window();
+}
+
+void frmFile::keepForLater()
+{
+    frmFile* prompt = window();
+    if (!prompt)
+        return;
+    const QStringList waiting = std::exchange(prompt->pending_, {});
+    if (prompt->loaded_ && !prompt->txtURL->text().isEmpty()) {
+        const QString url = prompt->txtURL->text();
+        // Still in its save-as dialog: no path is chosen yet.
+        const QString chosen = prompt->txtSaveTo->text();
+        AddLaterDownload(url, chosen.isEmpty() ? defaultSavePath(url) : chosen);
+    }
+    for (const QString& url : waiting)
+        AddLaterDownload(url, defaultSavePath(url));
+    prompt->unload();
 }
 
 void frmFile::prompt(const QString& url, QWidget* owner)
@@ -109,6 +134,9 @@ void frmFile::Form_Load()
         dialog.InitDir = lastSaveFolder();
         dialog.flags = cCommonDialog::cdlOFNOverwritePrompt;
         dialog.ShowSave();
+        // The program ended while the dialog was open; the URL is in the queue.
+        if (!loaded_)
+            return;
         if (dialog.fileName.isEmpty()) {
             unload();
             return;

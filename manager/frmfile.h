@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,11 @@ public:
     // owned by owner. While the prompt is loaded the URL waits and is prompted for after it.
     static void prompt(const QString& url, QWidget* owner);
 
+    // The program ends: the URL of an open prompt, and every URL waiting for it, stays in the queue
+    // as "Download Later" keeps it, with the path chosen so far or else the intake's own path; the
+    // prompt closes. Also when the display is gone: nothing here waits for the window system.
+    static void keepForLater();
+
     bool isLoaded() const { return loaded_; }
     // URLs waiting for the prompt, oldest first.
     const QStringList& pendingUrls() const { return pending_; }
@@ -47,6 +53,7 @@ public:
 
 private:
     explicit frmFile(QWidget* parent = nullptr);
+    static QPointer<frmFile>& window();
 
     void Form_Load();
     void cmdChange_Click();

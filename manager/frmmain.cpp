@@ -2,6 +2,7 @@
 
 #include "engine/downloadforms.h"
 #include "manager/bulkoperations.h"
+#include "manager/frmfile.h"
 #include "manager/frmschedule.h"
 #include "manager/frmurl.h"
 #include "manager/frmzqlocater.h"
@@ -42,6 +43,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QThread>
 #include <QUrl>
 #include <QWindow>
 
@@ -285,20 +287,41 @@ void frmMain::Form_Load()
 
 void frmMain::Form_Unload()
 {
-    shutDown(false);
+    shutDown(Ending::Command);
 }
 
-void frmMain::shutDown(bool startFtpClient)
+void frmMain::endOnRequest()
 {
-    // Downloads pump events while they stop; a second road to shutdown meanwhile must not run it twice.
-    if (unloading_ || unloaded_)
+    shutDown(Ending::Request);
+}
+
+void frmMain::shutDown(Ending ending)
+{
+    // Downloads pump events while they stop; a second road to shutdown meanwhile must not run it
+    // twice. A termination request goes past the Exit command's question: it waits on none.
+    if (end_ == EndPhase::Ending || end_ == EndPhase::Ended)
         return;
-    unloading_ = true;
-    // Unsaved settings are given up only when the user says so; otherwise the program runs on.
-    if (frmSettings::isLoaded() && !frmSettings::instance().Unload()) {
-        unloading_ = false;
+    if (end_ == EndPhase::Asking && ending != Ending::Request)
         return;
+    if (frmSettings::isLoaded()) {
+        if (ending == Ending::Request) {
+            frmSettings::instance().UnloadDroppingChanges();
+        } else {
+            // Unsaved settings are given up only when the user says so; otherwise the program runs on.
+            end_ = EndPhase::Asking;
+            const bool unloaded = frmSettings::instance().Unload();
+            // A termination request has ended the program while the question was open.
+            if (end_ != EndPhase::Asking)
+                return;
+            if (!unloaded) {
+                end_ = EndPhase::Running;
+                return;
+            }
+        }
     }
+    end_ = EndPhase::Ending;
+    // Before anything runs events: the prompt of a handed-over link could start it meanwhile.
+    frmFile::keepForLater();
     // No browser hands a URL over while the program ends.
     if (frmZqLocater::isLoaded())
         frmZqLocater::instance().Unload();
@@ -307,11 +330,24 @@ void frmMain::shutDown(bool startFtpClient)
     SaveHistory();
     Schedule->Unload();
     Tray1->Show(false);
-    if (startFtpClient)
+    if (ending == Ending::FtpClient)
         StartFtpClient();
-    unloaded_ = true;
+    end_ = EndPhase::Ended;
     hide();
-    QCoreApplication::quit();
+    // Every event loop ends, those of boxes still open too, and none starts any more: each box
+    // returns as if closed, and the program's end runs on from main. Unlike quit(), which a box
+    // without a cancelling button refuses. Outside any loop there is nothing to end.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
+
+void frmMain::saveForSuddenEnd()
+{
+    if (end_ == EndPhase::Ended)
+        return;
+    frmFile::keepForLater();
+    SaveDownloadResumeStates();
+    SaveHistory();
 }
 
 void frmMain::StartFtpClient()
@@ -360,7 +396,7 @@ void frmMain::listsChanged()
 {
     // The first change sets the time; later ones do not put it off, so a running download that
     // changes its row all the time is saved as well.
-    if (!unloading_ && !unloaded_ && !historySave_.isActive())
+    if (!ending() && !historySave_.isActive())
         historySave_.start();
 }
 
@@ -478,12 +514,12 @@ void frmMain::EnterURL()
 
 void frmMain::PauseAll()
 {
-    PauseAllDownloads(this, [this] { return unloading_ || unloaded_; });
+    PauseAllDownloads(this, [this] { return ending(); });
 }
 
 void frmMain::ResumeAll()
 {
-    ResumeAllDownloads(this, [this] { return unloading_ || unloaded_; });
+    ResumeAllDownloads(this, [this] { return ending(); });
 }
 
 void frmMain::Settings()
@@ -532,7 +568,7 @@ void frmMain::mnuSchedule_Click()
 void frmMain::ExtraTimer1_Timer()
 {
     // Ticks that arrive while the downloads stop for shutdown start nothing.
-    if (unloading_ || unloaded_)
+    if (ending())
         return;
     // The check runs on the window's controls: while the user edits them it would store the
     // unconfirmed choice and close the window, so the tick waits until the window closes.
@@ -601,7 +637,7 @@ void frmMain::Flash_FSCommand(const QString& command, const QString&)
              if (QWindow* handle = w.windowHandle())
                  handle->startSystemMove();
          }},
-        {QLatin1StringView("IDC_FS_launchFTP"), [](frmMain& w) { w.shutDown(true); }},
+        {QLatin1StringView("IDC_FS_launchFTP"), [](frmMain& w) { w.shutDown(Ending::FtpClient); }},
         {QLatin1StringView("IDC_FS_ShowB"), [](frmMain& w) { w.lstMain->show(); }},
         {QLatin1StringView("IDC_FS_ShowC"), [](frmMain& w) { w.lstComplete->show(); }},
         {QLatin1StringView("IDC_FS_HideB"), [](frmMain& w) { w.lstMain->hide(); }},

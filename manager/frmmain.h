@@ -48,8 +48,14 @@ public:
     void Form_Load();
     // Shutdown: stops the downloads, saves the history, removes the tray icon and ends the program.
     void Form_Unload();
-    // True once a shutdown has ended the program (the event loop is told to quit).
-    bool isUnloaded() const { return unloaded_; }
+    // A termination request (logout, SIGTERM): the shutdown without any question. Settings not
+    // applied are dropped, and a handed-over link whose question is open stays in the queue.
+    void endOnRequest();
+    // The process ends from under the event loop (the display is gone): the queue, the completed
+    // list and the downloads' resume state are written as they stand, with no event run.
+    void saveForSuddenEnd();
+    // True once a shutdown has ended the program (every event loop is told to end).
+    bool isUnloaded() const { return end_ == EndPhase::Ended; }
 
     void SkinForm(QWidget* frm);
     // Writes both lists to "History.ini" and the language file name to the per-user settings.
@@ -160,7 +166,10 @@ private:
     // Waits for a write in the background and tells its failure.
     void finishHistoryWrite();
     void noteHistoryWritten(bool written);
-    void shutDown(bool startFtpClient);
+    enum class Ending { Command, FtpClient, Request };
+    void shutDown(Ending ending);
+    // From the first step of a shutdown on, nothing new starts.
+    bool ending() const { return end_ != EndPhase::Running; }
     void OpenUserGuide();
     void StartFtpClient();
 
@@ -188,6 +197,7 @@ private:
     TotalRate totalRate_;
     Qt::SortOrder nextSortOrder_ = Qt::AscendingOrder;
     bool scheduleTickWaiting_ = false;
-    bool unloading_ = false;
-    bool unloaded_ = false;
+    // Running; the Exit command's question is open; stopping and saving; ended.
+    enum class EndPhase { Running, Asking, Ending, Ended };
+    EndPhase end_ = EndPhase::Running;
 };

@@ -107,6 +107,12 @@ bool frmSettings::Unload()
     return true;
 }
 
+void frmSettings::UnloadDroppingChanges()
+{
+    if (loaded_)
+        unloadWindow(QDialog::Rejected);
+}
+
 void frmSettings::unloadWindow(int result)
 {
     closing_ = true;

@@ -42,6 +42,9 @@ public:
     // Closes the window the way its close box does; false when changes are pending and the user
     // keeps them, the window then stays open.
     bool Unload();
+    // Closes the window as Unload does when the user gives up the changes, without asking: the
+    // program ends on a termination request, which waits on no question.
+    void UnloadDroppingChanges();
 
     // Writes "Settings.ini" from the two lists and LastSavePath; false when it could not be written.
     bool SaveToINI();

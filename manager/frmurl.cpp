@@ -15,7 +15,6 @@
 #include "shared/language.h"
 #include "shared/modsettings.h"
 #include "shared/urlnames.h"
-#include "shared/utilities.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -250,7 +249,7 @@ void frmURL::takeURL(const QString& url)
         return;
     }
     hide();
-    const QString path = AddBackslash(lastSaveFolder()) + QString::fromStdString(name);
+    const QString path = defaultSavePath(url);
 
     SettingsHolder& holder = SettingsHolder::instance();
     holder.ensureLoaded();

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTabBar>
 
 #include <cstdio>
 
@@ -65,16 +66,17 @@ DialogAnswers::DialogAnswers(QStringList answers, QObject* parent) : QObject(par
 void DialogAnswers::answerOpenDialog()
 {
     QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog) {
-        pressShownButton();
+    if (pressShown(dialog)) {
+        // Worked in by the answers: not one to close for want of an answer.
+        lastAnswered_ = dialog;
         return;
     }
     // A dialog still closing after its answer is not answered twice.
-    if (dialog == lastAnswered_ || !dialog->isVisible())
+    if (!dialog || dialog == lastAnswered_ || !dialog->isVisible())
         return;
     lastAnswered_ = dialog;
     if (!answers_.isEmpty() && answer(*dialog, answers_.front())) {
-        answers_.removeFirst();
+        takeFirst();
         return;
     }
     std::fprintf(stderr, "dialog answers: no answer for the dialog \"%s\"; closed unanswered\n",
@@ -82,23 +84,44 @@ void DialogAnswers::answerOpenDialog()
     close(*dialog);
 }
 
-void DialogAnswers::pressShownButton()
+bool DialogAnswers::pressShown(QWidget* dialog)
 {
     if (answers_.isEmpty() || answers_.front().section(u' ', 0, 0) != QLatin1StringView("press"))
-        return;
+        return false;
     const QString text = answers_.front().section(u' ', 1).trimmed();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
+    const auto shown = [&text](const QString& caption) { return QString(caption).remove(u'&') == text; };
+    const QWidgetList windows = dialog ? QWidgetList{dialog} : QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
         if (!window->isVisible())
             continue;
         for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-            if (button->isVisible() && button->isEnabled() && QString(button->text()).remove(u'&') == text) {
-                // Taken first: the click may open a dialog, which the next answer is for.
-                answers_.removeFirst();
-                button->click();
-                return;
+            if (button->isVisible() && button->isEnabled() && shown(button->text())) {
+                // Taken first: the click may open a dialog, which the next answer is for. Clicked
+                // from the event loop, not from this timer, which fires no more while a dialog
+                // that the click opens runs.
+                takeFirst();
+                QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+                return true;
+            }
+        }
+        for (QTabBar* tabs : window->findChildren<QTabBar*>()) {
+            for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i) {
+                if (tabs->isTabEnabled(i) && shown(tabs->tabText(i))) {
+                    takeFirst();
+                    tabs->setCurrentIndex(i);
+                    return true;
+                }
             }
         }
     }
+    return false;
+}
+
+void DialogAnswers::takeFirst()
+{
+    answers_.removeFirst();
+    if (answers_.isEmpty())
+        std::fprintf(stderr, "dialog answers: every answer used\n");
 }
 
 bool DialogAnswers::answer(QWidget& dialog, const QString& line)
@@ -114,6 +137,10 @@ bool DialogAnswers::answer(QWidget& dialog, const QString& line)
         name->setText(argument);
         // QFileDialog checks the name (and may ask before overwriting) in its own accept().
         static_cast<QDialog*>(fileDialog)->accept();
+        return true;
+    }
+    if (kind == QLatin1StringView("hold")) {
+        std::fprintf(stderr, "dialog answers: holding the dialog \"%s\" open\n", qPrintable(dialog.windowTitle()));
         return true;
     }
     if (auto* box = qobject_cast<QMessageBox*>(&dialog); box && kind == QLatin1StringView("button")) {

@@ -8,10 +8,12 @@
 //   save-as PATH    the save-as dialog takes PATH
 //   save-as         the save-as dialog is cancelled
 //   button NAME     the message box's button Ok, Cancel, Yes, No, Retry, Abort or Ignore
-//   press TEXT      while no dialog is open: the button TEXT (its "&" left out) of a shown
-//                   window is clicked once it can be, as a person would
+//   hold            the dialog stays open unanswered, as with a person who has gone away
+//   press TEXT      the button or tab TEXT (its "&" left out) is clicked once it can be, as a
+//                   person would: in the open dialog while there is one, else in a shown window
 // Blank lines and lines starting with "#" are skipped. A dialog without a fitting answer is
 // closed unanswered and reported on standard error, so the program never waits for nobody.
+// Holding a dialog, and using the last answer, are said on standard error too.
 
 #include <QObject>
 #include <QPointer>
@@ -39,9 +41,12 @@ public:
 
 private:
     void answerOpenDialog();
-    void pressShownButton();
+    // Whether the first answer is a press that was carried out: within dialog, or in any shown
+    // window when dialog is nullptr.
+    bool pressShown(QWidget* dialog);
     // True when the answer fitted the dialog.
     bool answer(QWidget& dialog, const QString& line);
+    void takeFirst();
 
     QStringList answers_;
     QTimer poll_;

@@ -5,7 +5,7 @@
 #include "shared/clickmonitorswitch.h"
 #include "shared/cregister.h"
 #include "shared/storedsettings.h"
-#include "tests/clickmonitor/browserprocess.h"
+#include "tests/support/browserprocess.h"
 #include "tests/support/wholefile.h"
 #include "tests/support/testenvironment.h"
 

@@ -3,14 +3,13 @@
 #include "manager/historyfile.h"
 #include "manager/settingsholder.h"
 #include "platform/paths/paths.h"
-#include "platform/ui/dialoganswers.h"
-#include "platform/winbus/client.h"
 #include "shared/clickmonitorswitch.h"
 #include "shared/storedsettings.h"
 #include "shared/cregister.h"
-#include "tests/clickmonitor/browserprocess.h"
 #include "tests/peers/nginxpeer.h"
 #include "tests/peers/testfiles.h"
+#include "tests/support/browserprocess.h"
+#include "tests/support/downloadmanagerprocess.h"
 #include "tests/support/testenvironment.h"
 
 #include <QCheckBox>
@@ -34,70 +33,6 @@ int downloadsOf(const QStringList& accessLog, const QString& path)
 {
     return int(accessLog.filter("\"GET " + path + " HTTP/1.1\"").filter("user_agent=\"Zq\"").size());
 }
-
-bool receiverListed()
-{
-    const auto windows = platform::winbus::topLevelWindows();
-    return std::any_of(windows.begin(), windows.end(), [](const platform::winbus::WindowEntry& entry) {
-        return entry.window.title == "TelvocRecieveMessage";
-    });
-}
-
-// The download manager of the program folder, offscreen, answering its dialogs from a file.
-class RunningDownloadManager {
-public:
-    explicit RunningDownloadManager(const QStringList& dialogAnswers)
-    {
-        QFile answers(dir_.filePath("answers.txt"));
-        if (answers.open(QIODevice::WriteOnly))
-            answers.write(dialogAnswers.join('\n').toUtf8());
-        answers.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert(platform::ui::DialogAnswers::FileVariable, answers.fileName());
-        process_.setProcessEnvironment(environment);
-        process_.setWorkingDirectory(dir_.path());
-        process_.start(qEnvironmentVariable("QUENMAR_PROGRAM_DIR") + "/Harlune", {});
-    }
-    ~RunningDownloadManager()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(10000);
-        }
-    }
-
-    // Bounded: whether its receiver window is there to take URLs.
-    bool waitForReceiver()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 30000 && process_.state() != QProcess::NotRunning) {
-            if (receiverListed())
-                return true;
-            process_.waitForFinished(50);
-        }
-        return false;
-    }
-    // Ends it as logout does; its exit code, -1 when it did not end in time.
-    int terminate()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(30000))
-            return -1;
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-    void kill()
-    {
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
-    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-};
 
 } // namespace
 
@@ -138,7 +73,7 @@ private slots:
         // The first URL of a run goes to the save-as prompt, where the user begins the download;
         // the finished download is announced.
         const QString saved = QDir(target.path()).filePath("setup.zip");
-        RunningDownloadManager harlune({"save-as " + saved, "press Begin Download", "button Ok"});
+        DownloadManagerProcess harlune({.dialogAnswers = {"save-as " + saved, "press Begin Download", "button Ok"}});
         QVERIFY2(harlune.waitForReceiver(), qPrintable(harlune.errors()));
         const BrowserRun click = runBrowser({nginx.url("/setup.zip")});
         QVERIFY2(click.exitCode == 0, qPrintable(click.err));
@@ -173,7 +108,7 @@ private slots:
         storeMonitorSetting("MonitorServer", "*localhost");
 
         // The first URL of a run always goes to the save-as prompt: that one is cancelled.
-        RunningDownloadManager harlune({"save-as"});
+        DownloadManagerProcess harlune({.dialogAnswers = {"save-as"}});
         QVERIFY2(harlune.waitForReceiver(), qPrintable(harlune.errors()));
 
         const BrowserRun first = runBrowser({nginx.url("/first.zip")});
@@ -212,7 +147,7 @@ private slots:
 
     void killedDownloadManagerLeavesTheBrowserAlone()
     {
-        RunningDownloadManager harlune({});
+        DownloadManagerProcess harlune;
         QVERIFY2(harlune.waitForReceiver(), qPrintable(harlune.errors()));
         harlune.kill();
         const BrowserRun alone = runBrowser({"http://127.0.0.1:1/a.zip"}, 10000);

@@ -6,9 +6,9 @@
 #include "shared/clickmonitorswitch.h"
 #include "shared/storedsettings.h"
 #include "shared/modsettings.h"
-#include "tests/clickmonitor/browserprocess.h"
 #include "tests/peers/nginxpeer.h"
 #include "tests/peers/testfiles.h"
+#include "tests/support/browserprocess.h"
 #include "tests/support/saveasanswer.h"
 #include "tests/support/testenvironment.h"
 

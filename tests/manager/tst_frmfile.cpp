@@ -169,6 +169,44 @@ private slots:
         QCOMPARE(front_->queue.size(), std::size_t(2));
         QCOMPARE(front_->queue[1]->cell(engine::Column::SavePath), target("second.zip"));
     }
+
+    // The program ends with the prompt open and another URL waiting for it: both stay in the queue
+    // as "Download Later" keeps them, the waiting one where the intake would queue it: in the folder
+    // of the file chosen last.
+    void programEndKeepsTheOpenAndTheWaitingUrl()
+    {
+        answerSaveAs(target("first.zip"));
+        frmFile::prompt(url("first.zip"), nullptr);
+        frmFile::prompt(url("second.zip"), nullptr);
+        frmFile::keepForLater();
+        QVERIFY(!prompt().isLoaded());
+        QVERIFY(!prompt().isVisible());
+        QVERIFY(prompt().pendingUrls().isEmpty());
+        QCOMPARE(front_->queue.size(), std::size_t(2));
+        QCOMPARE(front_->queue[0]->cells.mid(0, 6),
+                 (QStringList{target("first.zip"), "0%", "N/A", "N/A", "Not Downloaded", url("first.zip")}));
+        QCOMPARE(front_->queue[1]->cells.mid(0, 6),
+                 (QStringList{target("second.zip"), "0%", "N/A", "N/A", "Not Downloaded", url("second.zip")}));
+        // Nothing is prompted for afterwards.
+        QTest::qWait(50);
+        QVERIFY(!prompt().isLoaded());
+    }
+
+    // The program ends while the prompt asks where to save: the URL is kept where the intake would
+    // queue it, and the dialog, closed as the program's event loops end, brings up no prompt.
+    void programEndDuringTheSaveAsDialog()
+    {
+        onNextModal([](QWidget* dialog) {
+            frmFile::keepForLater();
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        frmFile::prompt(url("a.zip"), nullptr);
+        QVERIFY(!prompt().isLoaded());
+        QVERIFY(!prompt().isVisible());
+        QCOMPARE(front_->queue.size(), std::size_t(1));
+        QCOMPARE(front_->queue[0]->cells.mid(0, 6),
+                 (QStringList{"/before/a.zip", "0%", "N/A", "N/A", "Not Downloaded", url("a.zip")}));
+    }
 };
 
 QUENMAR_TEST_MAIN(TestFrmFile)

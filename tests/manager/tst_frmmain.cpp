@@ -19,6 +19,7 @@
 #include "shared/tray.h"
 #include "shared/utilities.h"
 #include "tests/manager/storedsettings.h"
+#include "tests/support/heldprompts.h"
 #include "tests/support/wholefile.h"
 #include "tests/support/saveasanswer.h"
 #include "tests/support/testenvironment.h"
@@ -149,6 +150,7 @@ private slots:
     void settingsWindowIsLoadedOnceAndKeepsTheSaveAsFolder();
     void settingsOkOnAFreshProfileStoresTheStallIntervals();
     void quitWithUnsavedSettingsAsks();
+    void terminationRequestWaitsOnNoQuestion();
     void enterUrlHasNoOwnerAfterAddUrl();
     void popUpMenusOpenOnlyWhereTheyBelong();
     void fixedWindowsOfferNoMaximise();
@@ -589,6 +591,25 @@ void MainWindowTest::quitWithUnsavedSettingsAsks()
     QVERIFY(window->isUnloaded());
     QVERIFY(!settings.isVisible() && !frmSettings::isLoaded());
     QVERIFY(stored("Retries") != "9");
+}
+
+void MainWindowTest::terminationRequestWaitsOnNoQuestion()
+{
+    auto window = loadedWindow();
+    frmSettings& settings = frmSettings::instance();
+    settings.show();
+    settings.txtRetries->setText("9");
+    {
+        // Exit asks; the request that comes while the question is open ends the program all the
+        // same, dropping the change, and asks nothing itself.
+        HeldPrompts person(Answer::No, [&] { window->endOnRequest(); });
+        window->exit_mnu->trigger();
+        QCOMPARE(person.asked().size(), std::size_t(1));
+    }
+    QVERIFY(window->isUnloaded());
+    QVERIFY(!settings.isVisible() && !frmSettings::isLoaded());
+    QVERIFY(stored("Retries") != "9");
+    QCOMPARE(trayLog.calls.last(), QString("remove"));
 }
 
 void MainWindowTest::enterUrlHasNoOwnerAfterAddUrl()

@@ -2,10 +2,13 @@
 #include "platform/ui/prompter.h"
 #include "tests/support/testenvironment.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using platform::ui::Answer;
 using platform::ui::Buttons;
@@ -70,6 +73,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(clicks, 1, 5000);
         QCOMPARE(answers.remaining(), QStringList({"button Ok"}));
         QCOMPARE(platform::ui::messageBox("Done", Buttons::Ok), Answer::Ok);
+    }
+
+    // Inside an open dialog as a person clicks there: a tab, then a box on that tab. The dialog
+    // worked in is not closed for want of an answer afterwards.
+    void pressesInAnOpenDialog()
+    {
+        QDialog dialog;
+        auto* tabs = new QTabBar(&dialog);
+        tabs->addTab("Information");
+        tabs->addTab("&Proxy");
+        auto* box = new QCheckBox("Use PASV", &dialog);
+        box->hide();
+        connect(tabs, &QTabBar::currentChanged, box, [box](int tab) { box->setVisible(tab == 1); });
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(tabs);
+        layout->addWidget(box);
+        DialogAnswers answers({"press Proxy", "press Use PASV"});
+        QTimer done;
+        connect(&done, &QTimer::timeout, &dialog, [&] {
+            if (box->isChecked())
+                QTimer::singleShot(200, &dialog, &QDialog::accept);
+        });
+        done.start(10);
+        QTimer::singleShot(10000, &dialog, &QDialog::reject);
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(tabs->currentIndex(), 1);
+        QVERIFY(answers.remaining().isEmpty());
+    }
+
+    void holdLeavesTheDialogOpen()
+    {
+        DialogAnswers answers({"hold", "button Ok"});
+        QDialog dialog;
+        QTimer::singleShot(300, &dialog, &QDialog::accept);
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(answers.remaining(), QStringList({"button Ok"}));
     }
 
     void anAnswerOfTheWrongKindClosesTheDialog()
