@@ -500,10 +500,13 @@ FtpResult FtpControl::DownloadFolder(const QString& remoteMask, const QString& l
     })->result;
 }
 
-FtpResult FtpControl::UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append)
+FtpResult FtpControl::UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append,
+                                 std::optional<int> transferType)
 {
+    TransferSettings settings = d->transferSettings();
+    settings.transferType = transferType.value_or(TransferType);
     return d->run(engineSending, [local = ftpengine::localPath(localPath), startOffset, remote = toWire(remoteName), append,
-                                  settings = d->transferSettings()](FtpSession& session, PendingCall&) {
+                                  settings](FtpSession& session, PendingCall&) {
         session.uploadFile(local, startOffset, remote, append, settings);
     })->result;
 }
