@@ -52,6 +52,12 @@ public:
     // True stops the running call; it then fails with abortedError. Safe from any handler.
     void setAbortRequest(bool on);
     bool AbortRequest() const override;
+    // The program is ending: the running call stops at once, its connection dropped rather than
+    // brought back in step with the server, and every later call but CloseSession fails with
+    // abortedError without reaching the server.
+    void shutDown();
+    // From the start of a call until it has returned to its caller.
+    bool callInProgress() const;
     int transferType() const override { return TransferType; }
 
     // Methods.

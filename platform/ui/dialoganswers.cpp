@@ -1,13 +1,17 @@
 #include "platform/ui/dialoganswers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace platform::ui {
 namespace {
@@ -24,6 +28,67 @@ QMessageBox::StandardButton buttonNamed(const QString& name)
             return button;
     }
     return QMessageBox::NoButton;
+}
+
+// The shown, enabled button that reads text (its "&" left out).
+QAbstractButton* shownButton(const QString& text)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->isEnabled() && QString(button->text()).remove(u'&') == text)
+                return button;
+        }
+    }
+    return nullptr;
+}
+
+// The shown, enabled widget of that object name.
+QWidget* shownWidgetNamed(const QString& name)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        QList<QWidget*> candidates = window->findChildren<QWidget*>(name);
+        if (window->objectName() == name)
+            candidates.prepend(window);
+        for (QWidget* widget : candidates) {
+            if (widget->isVisible() && widget->isEnabled())
+                return widget;
+        }
+    }
+    return nullptr;
+}
+
+// The line edit of the shown box named name: the box itself, or an editable combo box's.
+QLineEdit* shownBox(const QString& name)
+{
+    QWidget* target = shownWidgetNamed(name);
+    if (auto* box = qobject_cast<QComboBox*>(target))
+        return box->lineEdit();
+    return qobject_cast<QLineEdit*>(target);
+}
+
+// In the shown list named name (the view itself, or a view inside it), the row whose first
+// column shows text.
+std::optional<std::pair<QAbstractItemView*, QModelIndex>> shownRow(const QString& name, const QString& text)
+{
+    QWidget* target = shownWidgetNamed(name);
+    if (!target)
+        return std::nullopt;
+    QList<QAbstractItemView*> lists = target->findChildren<QAbstractItemView*>();
+    if (auto* list = qobject_cast<QAbstractItemView*>(target))
+        lists.prepend(list);
+    for (QAbstractItemView* list : lists) {
+        if (!list->isVisible() || !list->model())
+            continue;
+        const QModelIndexList found =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+        if (!found.isEmpty())
+            return std::pair(list, found.front());
+    }
+    return std::nullopt;
 }
 
 void close(QWidget& dialog)
@@ -66,7 +131,7 @@ void DialogAnswers::answerOpenDialog()
 {
     QWidget* dialog = QApplication::activeModalWidget();
     if (!dialog) {
-        pressShownButton();
+        actOnShownWindow();
         return;
     }
     // A dialog still closing after its answer is not answered twice.
@@ -82,21 +147,29 @@ void DialogAnswers::answerOpenDialog()
     close(*dialog);
 }
 
-void DialogAnswers::pressShownButton()
+void DialogAnswers::actOnShownWindow()
 {
-    if (answers_.isEmpty() || answers_.front().section(u' ', 0, 0) != QLatin1StringView("press"))
+    if (answers_.isEmpty())
         return;
-    const QString text = answers_.front().section(u' ', 1).trimmed();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible())
-            continue;
-        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-            if (button->isVisible() && button->isEnabled() && QString(button->text()).remove(u'&') == text) {
-                // Taken first: the click may open a dialog, which the next answer is for.
-                answers_.removeFirst();
-                button->click();
-                return;
-            }
+    const QString line = answers_.front();
+    const QString kind = line.section(u' ', 0, 0);
+    // Each answer is taken before it acts: a click may open a dialog, which the next one is for.
+    if (kind == QLatin1StringView("press")) {
+        if (QAbstractButton* button = shownButton(line.section(u' ', 1).trimmed())) {
+            answers_.removeFirst();
+            button->click();
+        }
+    } else if (kind == QLatin1StringView("type")) {
+        if (QLineEdit* box = shownBox(line.section(u' ', 1, 1))) {
+            answers_.removeFirst();
+            box->setText(line.section(u' ', 2).trimmed());
+        }
+    } else if (kind == QLatin1StringView("select")) {
+        if (const auto row = shownRow(line.section(u' ', 1, 1), line.section(u' ', 2).trimmed())) {
+            answers_.removeFirst();
+            QItemSelectionModel* selection = row->first->selectionModel();
+            selection->select(row->second, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            selection->setCurrentIndex(row->second, QItemSelectionModel::NoUpdate);
         }
     }
 }

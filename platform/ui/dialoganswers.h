@@ -10,6 +10,10 @@
 //   button NAME     the message box's button Ok, Cancel, Yes, No, Retry, Abort or Ignore
 //   press TEXT      while no dialog is open: the button TEXT (its "&" left out) of a shown
 //                   window is clicked once it can be, as a person would
+//   type NAME TEXT  while no dialog is open: the shown box named NAME (a line edit, or an
+//                   editable combo box) takes TEXT once it can
+//   select NAME TEXT  while no dialog is open: in the shown list named NAME, the row whose first
+//                   column shows TEXT becomes the only one selected, once the list shows it
 // Blank lines and lines starting with "#" are skipped. A dialog without a fitting answer is
 // closed unanswered and reported on standard error, so the program never waits for nobody.
 
@@ -39,7 +43,9 @@ public:
 
 private:
     void answerOpenDialog();
-    void pressShownButton();
+    // What a person does in a shown window: the next answer when it is one of press, type or
+    // select and its target is there.
+    void actOnShownWindow();
     // True when the answer fitted the dialog.
     bool answer(QWidget& dialog, const QString& line);
 
