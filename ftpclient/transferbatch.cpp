@@ -39,8 +39,8 @@ FtpResult TransferBatch::upload(const QString& localFolder, const QList<FileRow>
             break;
     }
     // A walk that ended half-way may have left the server in one of its folders.
-    if (!start.isEmpty() && !SameRemoteFolder(remote_.ServerFolder(), start))
-        ChangeRemoteFolder(remote_, host_, start, true);
+    if (!start.isEmpty())
+        ReturnToRemoteFolder(remote_, host_, start);
     return result;
 }
 

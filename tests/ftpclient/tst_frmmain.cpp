@@ -304,6 +304,9 @@ private slots:
         QVERIFY(!window->m_xLocalPaths);
         QCOMPARE(window->xFtp.EngineState(), int(platform::ftpengine::engineNotConnected));
         QCOMPARE(trayLog_.calls.last(), QString("remove"));
+        // Nothing asked the engine for more once the ending had begun.
+        const QString log = logLines(window->lstConnectionInfo).join('\n');
+        QVERIFY2(!log.contains("The program is ending."), qPrintable(log));
         QVERIFY(QDir(serverPath("many")).count() > 2);
         QCOMPARE(QDir(home_->home()).entryList(QDir::Files | QDir::Hidden),
                  operation == "sync up" ? QStringList({"big.bin"}) : QStringList());
