@@ -25,6 +25,7 @@
 #include "shared/tray.h"
 #include "shared/utilities.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -93,6 +94,8 @@ void frmMain::createControls(std::unique_ptr<platform::ui::TrayBackend> trayBack
     Skin1 = new platform::ui::Skin(this);
     tmrRefresh.setInterval(500);
     connect(&tmrRefresh, &QTimer::timeout, this, &frmMain::tmrRefresh_Timer);
+    endingTimer_.setInterval(20);
+    connect(&endingTimer_, &QTimer::timeout, this, &frmMain::endWhenUnwound);
 
     Tray1 = trayBackend ? new Tray(std::move(trayBackend), std::chrono::steady_clock::now, this) : new Tray(this);
     Tray1->setTrayImage(ftpProgramIcon());
@@ -192,17 +195,15 @@ void frmMain::Form_Load()
 void frmMain::Form_Unload()
 {
     // Disconnecting pumps events; a second road to shutdown meanwhile must not run it again.
-    if (unloading_ || unloaded_)
+    if (unloading_ || unloaded_ || endAfterOperation(&frmMain::Form_Unload))
         return;
     unloading_ = true;
-    if (m_connectionInfo)
-        m_connectionInfo->reject();
+    tmrRefresh.stop();
+    closeQuestions();
     if (m_findFiles) {
         m_findFiles->stop();
         m_findFiles->close();
     }
-    if (m_options)
-        m_options->Unload();
     // Unloading the file-exists and permission windows stores their places.
     delete m_exist;
     delete m_remoteChangeMode;
@@ -213,6 +214,46 @@ void frmMain::Form_Unload()
     unloaded_ = true;
     hide();
     emit Unloaded();
+}
+
+bool frmMain::operationRunning() const
+{
+    return m_commandRunning || xFtp.callInProgress();
+}
+
+bool frmMain::endAfterOperation(void (frmMain::*ending)())
+{
+    if (pendingEnding_)
+        return true;
+    if (!operationRunning())
+        return false;
+    pendingEnding_ = ending;
+    // Stopped at once; what the operation would still send goes nowhere.
+    xFtp.shutDown();
+    closeQuestions();
+    endingTimer_.start();
+    return true;
+}
+
+void frmMain::endWhenUnwound()
+{
+    if (operationRunning()) {
+        // A question the operation asks on its way out is closed too.
+        closeQuestions();
+        return;
+    }
+    endingTimer_.stop();
+    (this->*std::exchange(pendingEnding_, nullptr))();
+}
+
+void frmMain::closeQuestions()
+{
+    if (m_options)
+        m_options->Unload();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isModal() && dialog->isVisible())
+            dialog->reject();
+    }
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
@@ -302,6 +343,9 @@ frmMain::FtpResult frmMain::runCommand(const CommandFrame& frame, const std::fun
         if (frame.abortable)
             SetAbortEnabled(false);
     }
+    // Ending, there is nothing more to show.
+    if (ending())
+        return result;
     if (frame.refresh & CommandFrame::RemotePane)
         RefreshRemoteList();
     if (frame.refresh & CommandFrame::LocalPane)

@@ -238,6 +238,19 @@ private:
 
     // Whether an engine call runs now.
     bool engineBusy() const;
+
+    // Ending (frmmain.cpp). Whether a command or an engine call runs now.
+    bool operationRunning() const;
+    // An ending (the shutdown, or the launch of the download manager) asked for while an
+    // operation runs: the operation is stopped without a question, and ending runs once it has
+    // unwound, so nothing of it runs against what the ending releases. False when no operation
+    // runs and the ending goes ahead now.
+    bool endAfterOperation(void (frmMain::*ending)());
+    void endWhenUnwound();
+    // Closes the questions on the screen, as their close boxes do.
+    void closeQuestions();
+    // An ending is under way: nothing more is asked or shown.
+    bool ending() const { return pendingEnding_ || unloading_; }
     // Runs work as one command of the window (frmmain.cpp): nothing (a status says so) while
     // another command or an engine call runs; otherwise the hourglass, the Abort command, the
     // outcome told and the panes listed again as frame says. The outcome, or busyError.
@@ -374,6 +387,9 @@ private:
     QPointer<frmRemoteChangeMode> m_remoteChangeMode;
     // True while a command runs its engine calls; set only through runCommand.
     bool m_commandRunning = false;
+    // The ending that waits for the running operation to unwind, and the timer that watches it.
+    void (frmMain::*pendingEnding_)() = nullptr;
+    QTimer endingTimer_;
     bool unloading_ = false;
     bool unloaded_ = false;
 };

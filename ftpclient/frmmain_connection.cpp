@@ -228,6 +228,8 @@ void frmMain::SetConnectedState(bool connected)
 
 void frmMain::xFtp_AccountNeeded(QString& answer)
 {
+    if (ending())
+        return;
     answer = platform::ui::inputBox(QStringLiteral("An account is required for this server."),
                                     QStringLiteral("FTP Client[Query]"), {}, this)
                  .value_or(QString());
@@ -235,6 +237,8 @@ void frmMain::xFtp_AccountNeeded(QString& answer)
 
 void frmMain::xFtp_PasswordRetry(QString& answer)
 {
+    if (ending())
+        return;
     answer = platform::ui::inputBox(QStringLiteral("Please enter the correct password"),
                                     QStringLiteral("FTP Client[Query]"), {}, this, platform::ui::Echo::Password)
                  .value_or(QString());

@@ -16,8 +16,10 @@ void frmMain::DeleteSelectedRemoteItems()
         const QList<FileRow> rows = lstRemoteFileList->selectedFileRows();
         if (yes && !rows.isEmpty()) {
             RemoteDelete(xFtp, *this).deleteRows(rows);
-            // Whatever is gone by now, the list shows the folder as it is.
-            RefreshRemoteList();
+            // Whatever is gone by now, the list shows the folder as it is (unless the program is
+            // ending).
+            if (!ending())
+                RefreshRemoteList();
         }
         showDeleteCover(false);
         return FtpResult();

@@ -87,7 +87,7 @@ void frmMain::Flash_FSCommand(const QString& command, const QString&)
 
 void frmMain::LaunchDownloadManager()
 {
-    if (unloading_ || unloaded_)
+    if (unloading_ || unloaded_ || endAfterOperation(&frmMain::LaunchDownloadManager))
         return;
     unloading_ = true;
     DisconnectFromServer();

@@ -63,6 +63,8 @@ QComboBox* folderBox(const char* name, QWidget* parent)
     auto* box = named(new QComboBox(parent), name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // A folder is taken as typed: no completion from the folders visited replaces the text.
+    box->setCompleter(nullptr);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(10);
     return box;

@@ -84,13 +84,16 @@ frmExist* frmMain::existDialog()
     return m_exist;
 }
 
+// Ending, nothing is asked: each question takes the answer of its close box.
 bool frmMain::askYesNo(const QString& question)
 {
-    return Confirmed(question);
+    return !ending() && Confirmed(question);
 }
 
 ExistAnswer frmMain::askFileExists(const QString& source, const QString& destination)
 {
+    if (ending())
+        return {};
     return existDialog()->Ask(source, destination);
 }
 
@@ -128,11 +131,11 @@ void frmMain::xFtp_FileSkipped(const QString& firstName, const QString& secondNa
 
 void frmMain::xFtp_LocalFileExists(const QString& name, int& answer)
 {
-    answer = Confirmed(name + QStringLiteral(" already exits. Do you want to replace it?")) ? 1 : 0;
+    answer = !ending() && Confirmed(name + QStringLiteral(" already exits. Do you want to replace it?")) ? 1 : 0;
 }
 
 void frmMain::xFtp_OperationResult(std::uint32_t resultCode)
 {
-    if (resultCode == abortedError)
+    if (resultCode == abortedError && !ending())
         platform::ui::messageBox(QStringLiteral("Operation Aported Succesfully"), platform::ui::Buttons::Ok);
 }

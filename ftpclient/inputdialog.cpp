@@ -6,6 +6,7 @@
 #include "platform/ui/skin.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -24,14 +25,17 @@ frmInputDlg* inputWindowOf(QWidget* owner)
 QString InputDialog(const QString& prompt, const QString& caption, const QString& defaultText, QWidget* owner)
 {
     const auto answer = platform::ui::customInputBox(prompt, caption, defaultText, [&](const QString& shownTitle) {
-        frmInputDlg* dialog = inputWindowOf(owner);
+        // The owner's shutdown unloads the window, also while it waits here.
+        const QPointer<frmInputDlg> dialog = inputWindowOf(owner);
         dialog->setWindowTitle(shownTitle);
         dialog->lblDescription->setText(prompt);
         dialog->txtInput->setText(defaultText);
         dialog->txtInput->selectAll();
         dialog->txtInput->setFocus();
         dialog->exec();
-        return dialog->bCancel ? std::nullopt : std::optional<QString>(dialog->txtInput->text());
+        if (!dialog || dialog->bCancel)
+            return std::optional<QString>();
+        return std::optional<QString>(dialog->txtInput->text());
     });
     return answer.value_or(QString());
 }

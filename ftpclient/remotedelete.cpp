@@ -40,8 +40,7 @@ bool RemoteDelete::deleteRows(const QList<FileRow>& rows)
             m_sDeleteTopPath = JoinRemotePath(start, row.name);
             const bool finished = deleteTree(m_sDeleteTopPath, 0) != Outcome::Aborted;
             m_sDeleteTopPath.clear();
-            if (!SameRemoteFolder(remote_.ServerFolder(), start))
-                ChangeRemoteFolder(remote_, host_, start, true);
+            ReturnToRemoteFolder(remote_, host_, start);
             if (!finished)
                 return false;
             continue;

@@ -27,3 +27,9 @@ bool EnterRemoteFolder(platform::ftpengine::RemoteOperations& remote, OperationH
                         + remote.ServerFolder() + QStringLiteral("'; that folder is skipped."));
     return false;
 }
+
+void ReturnToRemoteFolder(platform::ftpengine::RemoteOperations& remote, OperationHost& host, const QString& folder)
+{
+    if (remote.EngineState() != platform::ftpengine::engineNotConnected && !SameRemoteFolder(remote.ServerFolder(), folder))
+        ChangeRemoteFolder(remote, host, folder, true);
+}

@@ -39,8 +39,8 @@ FtpResult TransferBatch::upload(const QString& localFolder, const QList<FileRow>
             break;
     }
     // A walk that ended half-way may have left the server in one of its folders.
-    if (!start.isEmpty() && !SameRemoteFolder(remote_.ServerFolder(), start))
-        ChangeRemoteFolder(remote_, host_, start, true);
+    if (!start.isEmpty())
+        ReturnToRemoteFolder(remote_, host_, start);
     return result;
 }
 
@@ -68,6 +68,12 @@ FtpResult TransferBatch::uploadFile(const QString& path, const QString& name)
         }
         switch (lastAnswer_) {
         case existResume:
+            // The server's size of a text counts its own line ends, not the local file's bytes:
+            // resumed from there, lines would be lost or sent twice.
+            if (transferTypeOf(path) == transferAscii) {
+                host_.DisplayMessage(name + QStringLiteral(" is sent from its start: a transfer in ASCII cannot be resumed."));
+                break;
+            }
             offset = conflict->size;
             append = true;
             break;
@@ -88,11 +94,15 @@ FtpResult TransferBatch::uploadFile(const QString& path, const QString& name)
     return SendFileAuto(path, offset, append);
 }
 
+int TransferBatch::transferTypeOf(const QString& path) const
+{
+    return autoTypes_ ? AutoTransferType(path, *autoTypes_) : remote_.transferType();
+}
+
 FtpResult TransferBatch::SendFileAuto(const QString& path, qint64 offset, bool append)
 {
-    if (autoTypes_)
-        remote_.setTransferType(AutoTransferType(path, *autoTypes_));
-    return remote_.UploadFile(path, offset, QFileInfo(path).fileName(), append);
+    // The automatic choice goes with this one file; the type the user chose stays current.
+    return remote_.UploadFile(path, offset, QFileInfo(path).fileName(), append, transferTypeOf(path));
 }
 
 FtpResult TransferBatch::UploadFolderAuto(const QString& path)

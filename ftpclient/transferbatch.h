@@ -35,10 +35,13 @@ public:
     // folder of its name (made unless one of that name, in any letter case, is there), each
     // file with the type its extension gives.
     FtpResult UploadFolderAuto(const QString& path);
-    // Sends one file as path's file name, with the type its extension gives in automatic mode.
+    // Sends one file as path's file name, with the type its extension gives in automatic mode;
+    // the type chosen by hand stays current for the transfers after it.
     FtpResult SendFileAuto(const QString& path, qint64 offset = 0, bool append = false);
 
 private:
+    // The type path goes with: by its extension in automatic mode, else the one chosen by hand.
+    int transferTypeOf(const QString& path) const;
     // A file of the upload: the server's file of the name, when it differs, is asked about.
     FtpResult uploadFile(const QString& path, const QString& name);
 

@@ -3,6 +3,7 @@
 
 #include "ftpclient/frmmain.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/dialoganswers.h"
 #include "platform/ui/terminationwatch.h"
 #include "shared/damagedfilenotice.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     // not first at their next write.
     const DamagedFileNotice damagedFileNotice;
     platform::setAsideDamagedHives();
+    // Only tests running the program offscreen ask for this.
+    const auto dialogAnswers = platform::ui::DialogAnswers::fromEnvironment();
     frmMain window;
     QObject::connect(&window, &frmMain::Unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // Logout, shutdown or a kill ends the program the way its Exit command does.

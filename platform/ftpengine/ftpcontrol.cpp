@@ -52,7 +52,9 @@ QList<FtpFolderItem> toFolderItems(std::vector<ftpengine::ListingEntry>&& entrie
 // One call in progress, shared by its caller's stack frame and the completion event, so the
 // frame never needs the control after its event loop returns.
 struct PendingCall {
+    // While the caller waits in it; gone once the caller has returned.
     QEventLoop* loop = nullptr;
+    bool finished = false;
     FtpResult result;
     QList<FtpFolderItem> items;
 };
@@ -80,7 +82,9 @@ struct FtpControl::Impl final : SessionHost {
 
     // Runs the operation on the worker and waits in a nested event loop. Returns the call,
     // which outlives the control should an event of the loop destroy it.
-    std::shared_ptr<PendingCall> run(int busyState, std::function<void(FtpSession&, PendingCall&)> operation);
+    // A call made after the shutdown began fails at once, unless it is allowed then (the goodbye).
+    std::shared_ptr<PendingCall> run(int busyState, std::function<void(FtpSession&, PendingCall&)> operation,
+                                     bool allowedInShutdown = false);
     void finish(const std::shared_ptr<PendingCall>& call, const CallOutcome& outcome);
     void workerLoop();
     void raiseAbort();
@@ -135,6 +139,9 @@ struct FtpControl::Impl final : SessionHost {
     QString folderUnknownWhy;
     bool busy = false;
     bool abortRequest = false;
+    bool shuttingDown = false;
+    // Callers waiting in their call's event loop.
+    int waitingCallers = 0;
     std::shared_ptr<PendingCall> current;
 };
 
@@ -207,11 +214,16 @@ void FtpControl::Impl::raiseAbort()
     answered.notify_all();
 }
 
-std::shared_ptr<PendingCall> FtpControl::Impl::run(int busyState, std::function<void(FtpSession&, PendingCall&)> operation)
+std::shared_ptr<PendingCall> FtpControl::Impl::run(int busyState, std::function<void(FtpSession&, PendingCall&)> operation,
+                                                  bool allowedInShutdown)
 {
     auto call = std::make_shared<PendingCall>();
     if (busy) {
         call->result = {busyError, QStringLiteral("Another operation is running.")};
+        return call;
+    }
+    if (shuttingDown && !allowedInShutdown) {
+        call->result = {abortedError, QStringLiteral("The program is ending.")};
         return call;
     }
     busy = true;
@@ -229,7 +241,20 @@ std::shared_ptr<PendingCall> FtpControl::Impl::run(int busyState, std::function<
     }
     wake.notify_all();
     // The window stays responsive; the call's events arrive through this loop.
+    const QPointer<FtpControl> alive(&q);
+    ++waitingCallers;
     loop.exec();
+    call->loop = nullptr;
+    // Destroyed by an event of the loop: its destructor has ended the call.
+    if (!alive)
+        return call;
+    --waitingCallers;
+    if (!call->finished) {
+        // The application left every event loop: it is ending. The call is stopped, and its
+        // completion, when it comes, finds no caller.
+        raiseAbort();
+        call->result = {abortedError, QStringLiteral("The program is ending.")};
+    }
     return call;
 }
 
@@ -237,8 +262,11 @@ void FtpControl::Impl::finish(const std::shared_ptr<PendingCall>& call, const Ca
 {
     busy = false;
     current.reset();
-    call->result = {outcome.code, fromWire(outcome.description)};
-    call->loop->quit();
+    if (call->loop) {
+        call->finished = true;
+        call->result = {outcome.code, fromWire(outcome.description)};
+        call->loop->quit();
+    }
     if (outcome.code != 0)
         qCDebug(lcFtpEngine) << "call failed" << Qt::hex << outcome.code << call->result.description;
     emit q.OperationResult(outcome.code);
@@ -362,10 +390,26 @@ FtpControl::~FtpControl()
     const std::shared_ptr<PendingCall> call = d->current;
     d.reset();
     // A call still waiting in its loop ends as aborted; its completion event died with us.
-    if (call) {
+    if (call && call->loop) {
+        call->finished = true;
         call->result = {abortedError, QStringLiteral("The FTP engine was closed during the operation.")};
         call->loop->quit();
     }
+}
+
+void FtpControl::shutDown()
+{
+    d->shuttingDown = true;
+    d->session.prepareForShutdown();
+    if (d->busy) {
+        d->abortRequest = true;
+        d->raiseAbort();
+    }
+}
+
+bool FtpControl::callInProgress() const
+{
+    return d->busy || d->waitingCallers > 0;
 }
 
 QString FtpControl::ServerFolder() const
@@ -423,7 +467,7 @@ FtpResult FtpControl::OpenSession()
 
 FtpResult FtpControl::CloseSession()
 {
-    return d->run(engineSendingCommand, [](FtpSession& session, PendingCall&) { session.close(); })->result;
+    return d->run(engineSendingCommand, [](FtpSession& session, PendingCall&) { session.close(); }, true)->result;
 }
 
 FtpResult FtpControl::ChangeFolder(const QString& path)
@@ -500,10 +544,13 @@ FtpResult FtpControl::DownloadFolder(const QString& remoteMask, const QString& l
     })->result;
 }
 
-FtpResult FtpControl::UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append)
+FtpResult FtpControl::UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append,
+                                 std::optional<int> transferType)
 {
+    TransferSettings settings = d->transferSettings();
+    settings.transferType = transferType.value_or(TransferType);
     return d->run(engineSending, [local = ftpengine::localPath(localPath), startOffset, remote = toWire(remoteName), append,
-                                  settings = d->transferSettings()](FtpSession& session, PendingCall&) {
+                                  settings](FtpSession& session, PendingCall&) {
         session.uploadFile(local, startOffset, remote, append, settings);
     })->result;
 }

@@ -52,7 +52,13 @@ public:
     // True stops the running call; it then fails with abortedError. Safe from any handler.
     void setAbortRequest(bool on);
     bool AbortRequest() const override;
-    void setTransferType(int type) override { TransferType = type; }
+    // The program is ending: the running call stops at once, its connection dropped rather than
+    // brought back in step with the server, and every later call but CloseSession fails with
+    // abortedError without reaching the server.
+    void shutDown();
+    // From the start of a call until it has returned to its caller.
+    bool callInProgress() const;
+    int transferType() const override { return TransferType; }
 
     // Methods.
     FtpResult OpenSession();
@@ -68,7 +74,8 @@ public:
     FtpResult ListFolder(const QString& mask);
     FtpResult DownloadFile(const QString& remoteName, qint64 startOffset, const QString& localPath) override;
     FtpResult DownloadFolder(const QString& remoteMask, const QString& localFolder, bool recurse) override;
-    FtpResult UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append) override;
+    FtpResult UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append,
+                         std::optional<int> transferType = std::nullopt) override;
     FtpResult UploadFolder(const QString& localMask, const QString& remoteName, bool createFolder, bool recurse,
                            const std::optional<QStringList>& asciiExtensions = std::nullopt) override;
 

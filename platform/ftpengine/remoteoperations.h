@@ -41,8 +41,8 @@ public:
     virtual QString ServerFolder() const = 0;
     // True once the user asked to stop the running call.
     virtual bool AbortRequest() const = 0;
-    // The type of the next transfers: transferBinary or transferAscii.
-    virtual void setTransferType(int type) = 0;
+    // The type of the transfers that are not given one: transferBinary or transferAscii.
+    virtual int transferType() const = 0;
 
     virtual FtpResult ChangeFolder(const QString& path) = 0;
     virtual FtpResult MakeFolder(const QString& name) = 0;
@@ -51,7 +51,10 @@ public:
     virtual FtpResult FolderItems(const QString& mask, int flags, QList<FtpFolderItem>& items) = 0;
     virtual FtpResult DownloadFile(const QString& remoteName, qint64 startOffset, const QString& localPath) = 0;
     virtual FtpResult DownloadFolder(const QString& remoteMask, const QString& localFolder, bool recurse) = 0;
-    virtual FtpResult UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append) = 0;
+    // transferType: this file's type, which the next transfers do not keep; none takes the
+    // current one.
+    virtual FtpResult UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append,
+                                 std::optional<int> transferType = std::nullopt) = 0;
     // asciiExtensions: each file's type by its extension (transferTypeByExtension) instead of
     // the type set last.
     virtual FtpResult UploadFolder(const QString& localMask, const QString& remoteName, bool createFolder, bool recurse,

@@ -1,7 +1,9 @@
 #include "platform/ui/dialoganswers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -9,6 +11,8 @@
 #include <QTabBar>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace platform::ui {
 namespace {
@@ -25,6 +29,68 @@ QMessageBox::StandardButton buttonNamed(const QString& name)
             return button;
     }
     return QMessageBox::NoButton;
+}
+
+// The windows the answers act in: the open dialog while there is one, else every shown window.
+QWidgetList windowsToActIn(QWidget* dialog)
+{
+    QWidgetList windows;
+    for (QWidget* window : dialog ? QWidgetList{dialog} : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            windows << window;
+    }
+    return windows;
+}
+
+bool readsAs(const QString& caption, const QString& text)
+{
+    return QString(caption).remove(u'&') == text;
+}
+
+// The shown, enabled widget of that object name.
+QWidget* shownWidgetNamed(const QWidgetList& windows, const QString& name)
+{
+    for (QWidget* window : windows) {
+        QList<QWidget*> candidates = window->findChildren<QWidget*>(name);
+        if (window->objectName() == name)
+            candidates.prepend(window);
+        for (QWidget* widget : candidates) {
+            if (widget->isVisible() && widget->isEnabled())
+                return widget;
+        }
+    }
+    return nullptr;
+}
+
+// The line edit of the shown box named name: the box itself, or an editable combo box's.
+QLineEdit* shownBox(const QWidgetList& windows, const QString& name)
+{
+    QWidget* target = shownWidgetNamed(windows, name);
+    if (auto* box = qobject_cast<QComboBox*>(target))
+        return box->lineEdit();
+    return qobject_cast<QLineEdit*>(target);
+}
+
+// In the shown list named name (the view itself, or a view inside it), the row whose first
+// column shows text.
+std::optional<std::pair<QAbstractItemView*, QModelIndex>> shownRow(const QWidgetList& windows, const QString& name,
+                                                                   const QString& text)
+{
+    QWidget* target = shownWidgetNamed(windows, name);
+    if (!target)
+        return std::nullopt;
+    QList<QAbstractItemView*> lists = target->findChildren<QAbstractItemView*>();
+    if (auto* list = qobject_cast<QAbstractItemView*>(target))
+        lists.prepend(list);
+    for (QAbstractItemView* list : lists) {
+        if (!list->isVisible() || !list->model())
+            continue;
+        const QModelIndexList found =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+        if (!found.isEmpty())
+            return std::pair(list, found.front());
+    }
+    return std::nullopt;
 }
 
 void close(QWidget& dialog)
@@ -66,7 +132,7 @@ DialogAnswers::DialogAnswers(QStringList answers, QObject* parent) : QObject(par
 void DialogAnswers::answerOpenDialog()
 {
     QWidget* dialog = QApplication::activeModalWidget();
-    if (pressShown(dialog)) {
+    if (actOnShownWindow(dialog)) {
         // Worked in by the answers: not one to close for want of an answer.
         lastAnswered_ = dialog;
         return;
@@ -84,34 +150,49 @@ void DialogAnswers::answerOpenDialog()
     close(*dialog);
 }
 
-bool DialogAnswers::pressShown(QWidget* dialog)
+bool DialogAnswers::actOnShownWindow(QWidget* dialog)
 {
-    if (answers_.isEmpty() || answers_.front().section(u' ', 0, 0) != QLatin1StringView("press"))
+    if (answers_.isEmpty())
         return false;
-    const QString text = answers_.front().section(u' ', 1).trimmed();
-    const auto shown = [&text](const QString& caption) { return QString(caption).remove(u'&') == text; };
-    const QWidgetList windows = dialog ? QWidgetList{dialog} : QApplication::topLevelWidgets();
-    for (QWidget* window : windows) {
-        if (!window->isVisible())
-            continue;
-        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-            if (button->isVisible() && button->isEnabled() && shown(button->text())) {
-                // Taken first: the click may open a dialog, which the next answer is for. Clicked
-                // from the event loop, not from this timer, which fires no more while a dialog
-                // that the click opens runs.
-                takeFirst();
-                QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
-                return true;
-            }
-        }
-        for (QTabBar* tabs : window->findChildren<QTabBar*>()) {
-            for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i) {
-                if (tabs->isTabEnabled(i) && shown(tabs->tabText(i))) {
+    const QString line = answers_.front();
+    const QString kind = line.section(u' ', 0, 0);
+    const QWidgetList windows = windowsToActIn(dialog);
+    // Each answer is taken before it acts: a click may open a dialog, which the next one is for.
+    if (kind == QLatin1StringView("press")) {
+        const QString text = line.section(u' ', 1).trimmed();
+        for (QWidget* window : windows) {
+            for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+                if (button->isVisible() && button->isEnabled() && readsAs(button->text(), text)) {
+                    // Clicked from the event loop, not from this timer, which fires no more while
+                    // a dialog that the click opens runs.
                     takeFirst();
-                    tabs->setCurrentIndex(i);
+                    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
                     return true;
                 }
             }
+            for (QTabBar* tabs : window->findChildren<QTabBar*>()) {
+                for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i) {
+                    if (tabs->isTabEnabled(i) && readsAs(tabs->tabText(i), text)) {
+                        takeFirst();
+                        tabs->setCurrentIndex(i);
+                        return true;
+                    }
+                }
+            }
+        }
+    } else if (kind == QLatin1StringView("type")) {
+        if (QLineEdit* box = shownBox(windows, line.section(u' ', 1, 1))) {
+            takeFirst();
+            box->setText(line.section(u' ', 2).trimmed());
+            return true;
+        }
+    } else if (kind == QLatin1StringView("select")) {
+        if (const auto row = shownRow(windows, line.section(u' ', 1, 1), line.section(u' ', 2).trimmed())) {
+            takeFirst();
+            QItemSelectionModel* selection = row->first->selectionModel();
+            selection->select(row->second, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            selection->setCurrentIndex(row->second, QItemSelectionModel::NoUpdate);
+            return true;
         }
     }
     return false;

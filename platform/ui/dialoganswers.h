@@ -11,6 +11,10 @@
 //   hold            the dialog stays open unanswered, as with a person who has gone away
 //   press TEXT      the button or tab TEXT (its "&" left out) is clicked once it can be, as a
 //                   person would: in the open dialog while there is one, else in a shown window
+//   type NAME TEXT  the shown box named NAME (a line edit, or an editable combo box) takes TEXT
+//                   once it can, in the open dialog or else in a shown window
+//   select NAME TEXT  in the shown list named NAME, the row whose first column shows TEXT
+//                   becomes the only one selected, once the list shows it
 // Blank lines and lines starting with "#" are skipped. A dialog without a fitting answer is
 // closed unanswered and reported on standard error, so the program never waits for nobody.
 // Holding a dialog, and using the last answer, are said on standard error too.
@@ -41,9 +45,9 @@ public:
 
 private:
     void answerOpenDialog();
-    // Whether the first answer is a press that was carried out: within dialog, or in any shown
-    // window when dialog is nullptr.
-    bool pressShown(QWidget* dialog);
+    // What a person does in a window: whether the first answer is a press, type or select that
+    // was carried out, within dialog, or in any shown window when dialog is nullptr.
+    bool actOnShownWindow(QWidget* dialog);
     // True when the answer fitted the dialog.
     bool answer(QWidget& dialog, const QString& line);
     void takeFirst();

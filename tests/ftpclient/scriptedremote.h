@@ -42,7 +42,8 @@ public:
     std::function<void(const QString& call)> onCall;
     // A change into the key lands in the value instead.
     QMap<QString, QString> landsIn;
-    int transferType = platform::ftpengine::transferBinary;
+    // The type of the transfers that are not given one.
+    int currentType = platform::ftpengine::transferBinary;
     // The transfer type of each STOR or APPE, and the extensions each UploadFolder chose by.
     QMap<QString, int> typeOf;
     std::optional<QStringList> lastAsciiExtensions;
@@ -56,7 +57,7 @@ public:
     int EngineState() const override { return platform::ftpengine::engineIdle; }
     QString ServerFolder() const override { return folder; }
     bool AbortRequest() const override { return abortRequested_; }
-    void setTransferType(int type) override { transferType = type; }
+    int transferType() const override { return currentType; }
 
     FtpResult ChangeFolder(const QString& path) override
     {
@@ -129,7 +130,8 @@ public:
             return *failure;
         return copyDown(source, localFolder, recurse);
     }
-    FtpResult UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append) override
+    FtpResult UploadFile(const QString& localPath, qint64 startOffset, const QString& remoteName, bool append,
+                         std::optional<int> type) override
     {
         const QString target = absolute(remoteName);
         const QString verb = append ? QStringLiteral("APPE") : QStringLiteral("STOR");
@@ -140,7 +142,7 @@ public:
             return {platform::ftpengine::localFileError, QStringLiteral("Cannot read ") + localPath};
         file.seek(startOffset);
         const QByteArray sent = file.readAll();
-        typeOf[target] = transferType;
+        typeOf[target] = type.value_or(currentType);
         tree[target] = {platform::ftpengine::entryFile, append ? tree.value(target).data + sent : sent};
         return {};
     }

@@ -1,6 +1,8 @@
 #include "ftpclient/connectionlog.h"
+#include "ftpclient/frminputdlg.h"
 #include "ftpclient/ftpglobals.h"
 #include "ftpclient/ftpskinning.h"
+#include "platform/ui/dialoganswers.h"
 #include "platform/ui/moviepanel.h"
 #include "platform/ui/scriptedprompts.h"
 #include "platform/ui/skin.h"
@@ -185,6 +187,151 @@ private slots:
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    // Ended by a logout or a kill in the middle of a transfer: the transfer stops without a
+    // question, and the program ends in order within a few seconds; an unfinished download
+    // leaves nothing behind.
+    void programEndsInTheMiddleOfATransfer_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("download") << false;
+        QTest::newRow("upload") << true;
+    }
+
+    void programEndsInTheMiddleOfATransfer()
+    {
+        QFETCH(bool, upload);
+        const qint64 size = 16 * 1024 * 1024;
+        const QString source = upload ? localPath("big.bin") : serverPath("big.bin");
+        QVERIFY(makeTestFile(source, size, 36));
+        auto peer = startPeer({.throttleBytesPerSecond = 256 * 1024});
+        QVERIFY_PEER(*peer);
+        QTemporaryDir dir;
+        const QString answers = dir.filePath("answers.txt");
+        const QStringList steps = {"type txtQaddress 127.0.0.1",
+                                   "type txtQport " + QString::number(peer->port()),
+                                   "type txtQuser " + testUser,
+                                   "type txtQpassword " + testPassword,
+                                   "press Q Connect",
+                                   upload ? "select lstLocalFileList big.bin" : "select lstRemoteFileList big.bin",
+                                   upload ? "press Upload" : "press Download"};
+        QVERIFY(writeWholeFile(answers, steps.join('\n').toUtf8()));
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(platform::ui::DialogAnswers::FileVariable, answers);
+        program.setProcessEnvironment(environment);
+        program.start(GetAppFilePath("Ostrevy"), {});
+        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+        const auto end = qScopeGuard([&] {
+            program.kill();
+            program.waitForFinished(10000);
+        });
+        // The bytes flow: into the server's file, or into the download's file in the home folder.
+        const auto bytesMoved = [&] {
+            if (upload)
+                return QFileInfo(serverPath("big.bin")).size();
+            qint64 most = 0;
+            for (const QFileInfo& file : QDir(home_->home()).entryInfoList(QDir::Files | QDir::Hidden))
+                most = std::max(most, file.size());
+            return most;
+        };
+        QVERIFY2(waitUntil([&] { return bytesMoved() > 256 * 1024; }, 60000),
+                 qPrintable(QString::fromUtf8(program.readAllStandardError())));
+        QCOMPARE(program.state(), QProcess::Running);
+
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, qPrintable(errors));
+        // No question was shown on the way, and the sanitizers had nothing to say.
+        for (const char* report : {"no answer", "Sanitizer", "runtime error"})
+            QVERIFY2(!errors.contains(report), qPrintable(errors));
+        QCOMPARE(QFileInfo(source).size(), size);
+        if (!upload)
+            QCOMPARE(QDir(home_->home()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A termination while a long operation runs: the operation is stopped without a question,
+    // and once it has unwound the program ends in order; nothing of it runs after the shutdown.
+    void endingDuringAnOperation_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("state");   // the engine's, when the termination comes
+        QTest::newRow("synchronisation from the server") << "sync down" << int(platform::ftpengine::engineReceiving);
+        QTest::newRow("synchronisation to the server") << "sync up" << int(platform::ftpengine::engineSending);
+        QTest::newRow("big listing") << "listing" << int(platform::ftpengine::engineReceivingList);
+        QTest::newRow("tree delete") << "delete" << int(platform::ftpengine::engineReceivingList);
+    }
+
+    void endingDuringAnOperation()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, state);
+        QVERIFY(makeTestFile((operation == "sync up" ? localPath("big.bin") : serverPath("big.bin")), 16 * 1024 * 1024, 36));
+        QVERIFY(QDir().mkdir(serverPath("many")));
+        for (int i = 0; i < 8000; ++i)
+            QVERIFY(writeWholeFile(serverPath("many/a file with a long name to list, number %1.txt").arg(i), "x"));
+        auto peer = startPeer({.throttleBytesPerSecond = 64 * 1024});
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer);
+        QSignalSpy unloaded(window.get(), &frmMain::Unloaded);
+        bool terminated = false;
+        QTimer termination;
+        connect(&termination, &QTimer::timeout, window.get(), [&] {
+            if (!terminated && window->xFtp.EngineState() == state) {
+                terminated = true;
+                window->Form_Unload();
+            }
+        });
+        termination.start(10);
+        ScriptedPrompts prompts;
+        if (operation == "sync down") {
+            trigger(window->mnuRemote, "Synchronize Directory");
+        } else if (operation == "sync up") {
+            trigger(window->mnuLocal, "Synchronize Directory");
+        } else if (operation == "listing") {
+            window->cboRemotePath->setEditText("/many");
+            emit window->cboRemotePath->lineEdit()->returnPressed();
+        } else {
+            selectRows(window->lstRemoteFileList, {"many"});
+            prompts.answer(Answer::Yes);
+            trigger(window->mnuRemote, "Delete");
+        }
+        QVERIFY(terminated);
+        QVERIFY(waitUntil([&] { return window->isUnloaded(); }, 5000));
+        QCOMPARE(unloaded.size(), 1);
+        QVERIFY(!window->m_xLocalPaths);
+        QCOMPARE(window->xFtp.EngineState(), int(platform::ftpengine::engineNotConnected));
+        QCOMPARE(trayLog_.calls.last(), QString("remove"));
+        // Nothing asked the engine for more once the ending had begun.
+        const QString log = logLines(window->lstConnectionInfo).join('\n');
+        QVERIFY2(!log.contains("The program is ending."), qPrintable(log));
+        QVERIFY(QDir(serverPath("many")).count() > 2);
+        QCOMPARE(QDir(home_->home()).entryList(QDir::Files | QDir::Hidden),
+                 operation == "sync up" ? QStringList({"big.bin"}) : QStringList());
+    }
+
+    // Ended while a prompt of the window waits for a name: the prompt goes with the window, and
+    // the command ends as when nothing was typed.
+    void endingWhileAPromptWaits()
+    {
+        // The prompt shows as the window it is.
+        unexpectedPrompts_.reset();
+        auto window = loadedWindow();
+        std::optional<ScriptedPrompts> afterwards;
+        QTimer::singleShot(0, window.get(), [&] {
+            auto* prompt = window->findChild<frmInputDlg*>();
+            QVERIFY(prompt && prompt->isVisible());
+            window->Form_Unload();
+            afterwards.emplace();
+            afterwards->answer(Answer::Ok);
+        });
+        window->Flash_FSCommand("IDC_FS_FileReceive", {});
+        QVERIFY(window->isUnloaded());
+        QVERIFY(!window->findChild<frmInputDlg*>());
+        QCOMPARE(afterwards->asked().size(), std::size_t(1));
+        QCOMPARE(afterwards->asked().front().text, QString("No command entered, quiting"));
     }
 
     void trayAndWindowCommands()

@@ -150,6 +150,40 @@ private slots:
         QVERIFY(window->lstConnectionInfo->count() > lines); // the engine's own lines only
     }
 
+    // Typed as a person types it, after a deeper folder was visited: nothing completes the text,
+    // and Enter goes where typed.
+    void folderBoxesTakeTheTypedText_data()
+    {
+        QTest::addColumn<bool>("remote");
+        QTest::newRow("remote") << true;
+        QTest::newRow("local") << false;
+    }
+
+    void folderBoxesTakeTheTypedText()
+    {
+        QFETCH(bool, remote);
+        QVERIFY(QDir().mkpath(localPath("sub/deeper")));
+        auto peer = startPeer();
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QComboBox* box = remote ? window->cboRemotePath : window->cboLocalPath;
+        const QString top = remote ? "/sub" : localPath("sub");
+        const auto current = [&] { return remote ? window->currentRemoteFolder() : window->currentLocalFolder(); };
+        box->setEditText(top + "/deeper");
+        emit box->lineEdit()->returnPressed();
+        QCOMPARE(current(), top + (remote ? "/deeper" : "/deeper/"));
+
+        box->setFocus();
+        box->lineEdit()->clear();
+        QTest::keyClicks(box->lineEdit(), top);
+        QCOMPARE(box->currentText(), top);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCOMPARE(current(), top + (remote ? "" : "/"));
+        QCOMPARE(box->currentText(), top + (remote ? "" : "/"));
+    }
+
     void linksOpenAsFoldersWhenTheyAreOne()
     {
         auto peer = startPeer(true);

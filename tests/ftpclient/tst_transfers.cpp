@@ -158,6 +158,51 @@ private slots:
         QVERIFY(!window->cmdAbort->isEnabled());
     }
 
+    // The automatic choice holds for the file it was made for: the download after it goes with
+    // the type the user chose (binary at start-up, ASCII when chosen before "Auto").
+    void autoChoiceStaysWithItsUpload_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("uploaded");
+        QTest::addColumn<QByteArray>("remote");
+        QTest::addColumn<QByteArray>("local");
+        QByteArray binary = testFileBytes(36, 0, 1'000'000);
+        binary.replace(0, 4, "\r\n\r\n");
+        QTest::newRow("start-up: a text up, a binary file down") << "" << "lf.txt" << binary << binary;
+        QTest::newRow("ASCII first: a binary file up, a text down") << "ASCII" << "data.bin" << QByteArray("a\r\nb\r\n")
+                                                                     << QByteArray("a\nb\n");
+    }
+
+    void autoChoiceStaysWithItsUpload()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, uploaded);
+        QFETCH(QByteArray, remote);
+        QFETCH(QByteArray, local);
+        QVERIFY(writeWholeFile(localPath(uploaded), "one\ntwo\n"));
+        QVERIFY(writeWholeFile(serverPath("fetched.dat"), remote));
+        QVERIFY(writeWholeFile(serverPath("tree/inner.dat"), remote));
+        auto peer = startPeer();
+        QVERIFY_PEER(*peer);
+        auto window = FtpClientWindowTest::connectedWindow(*peer);
+        if (!before.isEmpty())
+            chooseMode(*window, before);
+        chooseMode(*window, "Auto");
+        refreshLocal(*window);
+        selectRows(window->lstLocalFileList, {uploaded});
+        window->cmdSend->click();
+        QVERIFY(QFile::exists(serverPath(uploaded)));
+
+        selectRows(window->lstRemoteFileList, {"fetched.dat", "tree"});
+        ScriptedPrompts prompts;
+        prompts.answer(Answer::Yes);
+        window->cmdReceive->click();
+        QCOMPARE(window->lblStatus->text(), QString("File download(s) complete."));
+        QVERIFY(readWholeFile(localPath("fetched.dat")) == local);
+        QVERIFY(readWholeFile(localPath("tree/inner.dat")) == local);
+        QCOMPARE(window->xFtp.TransferType, before == "ASCII" ? int(transferAscii) : int(transferBinary));
+    }
+
     void downloadModes_data()
     {
         QTest::addColumn<QString>("mode");
@@ -336,6 +381,37 @@ private slots:
         if (answer == frmExist::Skip)
             QVERIFY(log.contains("Skiped sending file: a.txt") && log.contains("Skiped sending file: b.txt"));
         QCOMPARE(log.contains("Upload successfully aborted."), answer == frmExist::Cancel);
+    }
+
+    // The server's size of a text counts its own line ends, so a text never resumes from it:
+    // "Resume" sends it whole, and says why.
+    void textResumeSendsTheWholeText_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("auto, txt") << "Auto" << "lines.txt";
+        QTest::newRow("ascii") << "ASCII" << "lines.dat";
+    }
+
+    void textResumeSendsTheWholeText()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, name);
+        QByteArray text;
+        for (int line = 1; line <= 400; ++line)
+            text += "line " + QByteArray::number(line).rightJustified(3, '0') + '\n';
+        QVERIFY(writeWholeFile(localPath(name), text));
+        QVERIFY(writeWholeFile(serverPath(name), QByteArray(text).replace('\n', "\r\n").left(400)));
+        auto peer = startPeer();
+        QVERIFY_PEER(*peer);
+        auto window = connectedWindow(*peer, mode);
+        selectRows(window->lstLocalFileList, {name});
+        ExistAnswers answers({ExistAnswers::Reply{frmExist::Resume}});
+        window->cmdSend->click();
+        QCOMPARE(answers.shown.size(), 1);
+        QVERIFY(readWholeFile(serverPath(name)) == text);
+        QVERIFY(logLines(window->lstConnectionInfo)
+                    .contains(name + " is sent from its start: a transfer in ASCII cannot be resumed."));
     }
 
     void fileExistsWindow()

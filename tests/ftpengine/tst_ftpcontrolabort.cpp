@@ -36,6 +36,8 @@ private slots:
     void callDuringCallIsBusy();
     void destroyedDuringCall();
     void destroyedByItsOwnEvent();
+    void applicationQuitsDuringCall();
+    void shutDownEndsEveryCall();
 
 private:
     void connect(FtpControl& ftp);
@@ -185,6 +187,51 @@ void tst_FtpControlAbort::destroyedByItsOwnEvent()
     const FtpResult result = ftp->OpenSession();
     QVERIFY(result.ok());
     QVERIFY(!watch);
+}
+
+// The application leaves every event loop while a call waits in one: the call returns as
+// aborted, never as done, and the control goes later without touching the loop that is gone.
+void tst_FtpControlAbort::applicationQuitsDuringCall()
+{
+    auto ftp = std::make_unique<FtpControl>();
+    connect(*ftp);
+    QVERIFY_FTP(ftp->OpenSession());
+    FtpResult result;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(500, [] { QCoreApplication::exit(0); });
+        result = ftp->DownloadFile("big.bin", 0, dir_.filePath("quit.bin"));
+    });
+    QCoreApplication::exec();
+    QCOMPARE(result.code, abortedError);
+    ftp.reset();
+    QVERIFY(!QFile::exists(dir_.filePath("quit.bin")));
+}
+
+// The program is ending: the running call stops at once with its connection dropped, later
+// calls fail without reaching the server, and only the goodbye still goes out.
+void tst_FtpControlAbort::shutDownEndsEveryCall()
+{
+    FtpControl ftp;
+    connect(ftp);
+    QVERIFY_FTP(ftp.OpenSession());
+    QObject::connect(&ftp, &FtpControl::TransferProgress, &ftp, [&] { ftp.shutDown(); });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(ftp.DownloadFile("big.bin", 0, dir_.filePath("ending.bin")).code, abortedError);
+    QVERIFY2(clock.elapsed() < 5000, "the shutdown took too long");
+    QVERIFY(!ftp.callInProgress());
+    QCOMPARE(ftp.EngineState(), int(engineNotConnected));
+    QCOMPARE(ftp.ChangeFolder("/").code, abortedError);
+    QVERIFY(!QFile::exists(dir_.filePath("ending.bin")));
+
+    FtpControl idle;
+    FtpControlRecorder events(idle);
+    connect(idle);
+    QVERIFY_FTP(idle.OpenSession());
+    idle.shutDown();
+    QCOMPARE(idle.ChangeFolder("/").code, abortedError);
+    QVERIFY_FTP(idle.CloseSession());
+    QCOMPARE(idle.EngineState(), int(engineNotConnected));
 }
 
 QUENMAR_TEST_MAIN(tst_FtpControlAbort)

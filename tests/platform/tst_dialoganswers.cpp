@@ -3,7 +3,10 @@
 #include "tests/support/testenvironment.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -109,6 +112,43 @@ private slots:
         QTimer::singleShot(300, &dialog, &QDialog::accept);
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QCOMPARE(answers.remaining(), QStringList({"button Ok"}));
+    }
+
+    // What a person types and selects, in turn, once the window shows the box or the row.
+    void typesAndSelectsInAShownWindow()
+    {
+        QWidget window;
+        auto* name = new QLineEdit(&window);
+        name->setObjectName("txtName");
+        auto* path = new QComboBox(&window);
+        path->setObjectName("cboPath");
+        path->setEditable(true);
+        auto* rows = new QListWidget(&window);
+        rows->setObjectName("lstRows");
+        rows->addItems({"one", "two"});
+        auto* go = new QPushButton("Go", &window);
+        auto* layout = new QVBoxLayout(&window);
+        for (QWidget* widget : std::initializer_list<QWidget*>{name, path, rows, go})
+            layout->addWidget(widget);
+        QStringList selectedWhenPressed;
+        connect(go, &QPushButton::clicked, this, [&] {
+            for (QListWidgetItem* item : rows->selectedItems())
+                selectedWhenPressed << item->text();
+        });
+        DialogAnswers answers({"type txtName two words", "type cboPath /a/b", "select lstRows three", "press Go"});
+        QTest::qWait(100);
+        QCOMPARE(answers.remaining().size(), 4);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.remaining().size(), 2, 5000);
+        QCOMPARE(name->text(), QString("two words"));
+        QCOMPARE(path->currentText(), QString("/a/b"));
+        // A row that is not there yet is waited for.
+        QTest::qWait(100);
+        QCOMPARE(answers.remaining().size(), 2);
+        rows->item(0)->setSelected(true);
+        rows->addItem("three");
+        QTRY_COMPARE_WITH_TIMEOUT(selectedWhenPressed, QStringList({"three"}), 5000);
+        QVERIFY(answers.remaining().isEmpty());
     }
 
     void anAnswerOfTheWrongKindClosesTheDialog()

@@ -88,8 +88,7 @@ private slots:
     }
 
     // Each program looks at its registry files when it starts, not first at their next write:
-    // damaged ones are kept aside, logged and told (the download manager answers its boxes from
-    // a file; the FTP client's box stays open until the program is ended).
+    // damaged ones are kept aside, logged and told (each program answers its boxes from a file).
     void programsKeepDamagedHivesAsideAtStart_data()
     {
         QTest::addColumn<QString>("program");
@@ -124,9 +123,7 @@ private slots:
             QCOMPARE(readWholeFile(registry.filePath(kept)), damaged);
             QTRY_VERIFY_WITH_TIMEOUT(readWholeFile(errorLogPath()).contains(registry.filePath(kept).toUtf8()), 10000);
         }
-        if (program != "Harlune")
-            return;
-        // Both boxes answered: the program ends in order, with no box left unanswered.
+        // The boxes answered: the program ends in order, with no box left unanswered.
         QTest::qWait(1000);
         process.terminate();
         QVERIFY(process.waitForFinished(30000));
