@@ -1,4 +1,5 @@
 #include "engine/downloadforms.h"
+#include "engine/frmdownload.h"
 #include "manager/destinationrules.h"
 #include "manager/frmfile.h"
 #include "manager/frmmain.h"
@@ -80,6 +81,14 @@ private:
     void addRunningRow(const QString& rowUrl, const QString& percent)
     {
         main_->addQueueRow(1, {in("x"), percent, "N/A", "N/A", "N/A", rowUrl});
+    }
+
+    static frmDownload* windowOf(const engine::RowHandle& row)
+    {
+        for (int i = 0; i < DownloadFormCount; ++i)
+            if (DownloadForms(i).isLoaded() && DownloadForms(i).lstItem == row)
+                return &DownloadForms(i);
+        return nullptr;
     }
 
 private slots:
@@ -208,35 +217,63 @@ private slots:
         QVERIFY(!frmURL::isLoaded());
     }
 
-    void overTheLimitIsQueued_data()
+    // What counts against a server's limit is the downloads that windows carry now; the rows that
+    // stand in the queue for failed, refused, stopped, queued or finished ones never count.
+    void limitCountsRunningDownloads_data()
     {
+        QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("limit");
-        QTest::addColumn<int>("running");
-        QTest::addColumn<bool>("queued");
-        QTest::newRow("fourth accepted") << "3" << 3 << false;
-        QTest::newRow("fifth queued") << "3" << 4 << true;
-        QTest::newRow("limit not a number") << "many" << 0 << true;
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("failed and refused") << QStringList{"failed", "refused"} << "1" << true;
+        QTest::newRow("stopped and failed") << QStringList{"stopped", "failed"} << "1" << true;
+        QTest::newRow("queued and finished") << QStringList{"queued", "finished"} << "1" << true;
+        QTest::newRow("just started") << QStringList{"started"} << "1" << false;
+        QTest::newRow("running, limit 1") << QStringList{"running"} << "1" << false;
+        QTest::newRow("running, limit 2") << QStringList{"running", "failed", "queued"} << "2" << true;
+        QTest::newRow("running and just started, limit 2") << QStringList{"running", "started"} << "2" << false;
+        QTest::newRow("paused") << QStringList{"paused"} << "1" << false;
+        QTest::newRow("another server running") << QStringList{"elsewhere"} << "1" << true;
+        QTest::newRow("limit 0") << QStringList{} << "0" << false;
+        QTest::newRow("limit not a number") << QStringList{} << "many" << false;
     }
-    void overTheLimitIsQueued()
+    void limitCountsRunningDownloads()
     {
+        QFETCH(QStringList, rows);
         QFETCH(QString, limit);
-        QFETCH(int, running);
-        QFETCH(bool, queued);
+        QFETCH(bool, starts);
         SettingsHolder::instance().stored.setText(Setting::LimitHTTP, limit);
-        for (int i = 0; i < running; ++i)
-            addRunningRow(url("r.zip"), QString("%1%").arg(10 + i));
-        addRunningRow(url("waiting.zip"), "0%");
-        addRunningRow(url("done.zip"), "100%");
-        UrlAddedThisRun = false; // a queued URL does not count as added
-        if (!queued)
-            answerSaveAs(std::nullopt);
-        intake().DownLoadURL(url("a.zip"));
-        const int last = queue().count() - 1;
-        QCOMPARE(row(last)[5] == url("a.zip"), queued);
-        if (queued) {
-            QCOMPARE(row(last)[0], in("Down/a.zip"));
-            QCOMPARE(row(last)[1], QString("0%"));
-            QVERIFY(!UrlAddedThisRun);
+        SilentServer elsewhere;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString& state = rows[i];
+            const QString name = QString("%1-%2.zip").arg(state).arg(i);
+            if (state == "queued") {
+                AddLaterDownload(url(name), in(name));
+            } else if (state == "refused") {
+                main_->addQueueRow(1, {"You block this server", "0 %", "N/A", "N/A", "Not Downloaded", url(name)});
+            } else if (state == "finished") {
+                main_->lstComplete->rows().addRow(4, {in(name), "100%", "1", "1", "Download Success", url(name)});
+            } else {
+                StartNewDownload(state == "elsewhere" ? elsewhere.url("http", name) : url(name), in(name), -1);
+                const engine::RowHandle row = queue().row(queue().count() - 1);
+                frmDownload* window = windowOf(row);
+                QVERIFY(window);
+                if (state == "running" || state == "stopped")
+                    row->setCell(engine::Column::Percent, "45%");
+                if (state == "failed")
+                    window->failDownload("HTTP 404 Not Found");
+                else if (state == "stopped")
+                    window->StopMe();
+                else if (state == "paused")
+                    window->Pause_Resume();
+            }
+        }
+        intake().DownLoadURL(url("new.zip"));
+        const engine::RowHandle added = queue().row(queue().count() - 1);
+        QCOMPARE(added->cell(engine::Column::Url), url("new.zip"));
+        QCOMPARE(isRowDownloading(added), starts);
+        if (!starts) {
+            // Over the limit the URL waits in the queue, as a row queued for later does.
+            QCOMPARE(row(queue().count() - 1).mid(0, 5), (QStringList{in("Down/new.zip"), "0%", "N/A", "N/A", "Not Downloaded"}));
             QVERIFY(frmURL::isLoaded());
             QVERIFY(intake().isHidden());
         }
