@@ -86,6 +86,12 @@ frmURL::frmURL(QWidget* parent)
     connect(txtURL, &QComboBox::currentIndexChanged, this, &frmURL::noteChosenEntry);
     txtURL->setEditable(true);
     txtURL->setInsertPolicy(QComboBox::NoInsert);
+    // The box takes the text as typed: nothing completes it, and neither Enter nor leaving the
+    // box swaps it for a history entry that reads alike (the list's letter case, a masked
+    // password). Only an entry chosen from the list stands for its URL.
+    txtURL->setCompleter(nullptr);
+    disconnect(txtURL->lineEdit(), &QLineEdit::returnPressed, txtURL, nullptr);
+    disconnect(txtURL->lineEdit(), &QLineEdit::editingFinished, txtURL, nullptr);
     // Enter runs the handler once, through the text box only.
     cmdOK->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;

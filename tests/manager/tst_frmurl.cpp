@@ -613,6 +613,67 @@ private slots:
         QCOMPARE(intake().txtURL->count(), 202);
     }
 
+    // Enter and OK take the text as typed: nothing in the history completes it or trades it for
+    // an entry that reads alike. An entry chosen from the list stands for its whole URL.
+    void typedTextIsTakenAsTyped_data()
+    {
+        QTest::addColumn<QString>("history");
+        QTest::addColumn<QString>("typed"); // empty: the history's entry is chosen
+        QTest::addColumn<bool>("enter");    // else OK is clicked, which takes the focus from the box
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("taken");
+        const QString withPassword = "ftp://joe:s3cret@127.0.0.1/pub/a.zip";
+        const QString masked = "ftp://joe:***@127.0.0.1/pub/a.zip";
+        QTest::newRow("scheme of an entry") << "http://h/old.zip" << "http://" << true << "Invalid URL" << QString();
+        QTest::newRow("start of a masked entry") << withPassword << "ftp://jo" << true << "Invalid File URL..."
+                                                 << QString();
+        QTest::newRow("scheme of an entry, OK") << "http://h/old.zip" << "http://" << false << "Invalid URL"
+                                                << QString();
+        for (const bool enter : {true, false}) {
+            const char* how = enter ? "" : ", OK";
+            QTest::addRow("entry in other letters%s", how)
+                << "http://h/OLD.zip" << "http://h/old.zip" << enter << QString() << "http://h/old.zip";
+            QTest::addRow("masked entry typed out%s", how) << withPassword << masked << enter << QString() << masked;
+            QTest::addRow("entry chosen%s", how) << withPassword << QString() << enter << QString() << withPassword;
+        }
+    }
+    void typedTextIsTakenAsTyped()
+    {
+        QFETCH(QString, history);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(QString, message);
+        QFETCH(QString, taken);
+        setOption(Option::Later);
+        addRunningRow(history, "0%");
+        frmURL& window = intake();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.txtURL->setFocus();
+        QTRY_VERIFY(window.txtURL->lineEdit()->hasFocus());
+        if (typed.isEmpty())
+            window.txtURL->setCurrentIndex(0);
+        else
+            QTest::keyClicks(window.txtURL, typed);
+        ScriptedPrompts prompts;
+        if (!message.isEmpty())
+            prompts.answer(Answer::Ok);
+        if (enter)
+            QTest::keyClick(window.txtURL, Qt::Key_Return);
+        else
+            QTest::mouseClick(window.cmdOK, Qt::LeftButton);
+        if (!message.isEmpty()) {
+            QCOMPARE(prompts.asked().size(), std::size_t(1));
+            QCOMPARE(prompts.asked()[0].text, message);
+            QCOMPARE(window.txtURL->currentText(), typed);
+            QCOMPARE(queue().count(), 1);
+            window.reject();
+            return;
+        }
+        QCOMPARE(queue().count(), 2);
+        QCOMPARE(row(1)[5], taken);
+    }
+
     void enterRunsTheHandlerOnce()
     {
         ScriptedPrompts prompts;
