@@ -602,9 +602,11 @@ private slots:
         const QAbstractItemModel* history = &main_->urlHistory();
         int inserted = 0;
         int resets = 0;
-        connect(history, &QAbstractItemModel::rowsInserted, this,
+        // The counting ends with this test: later tests change the lists too.
+        QObject counting;
+        connect(history, &QAbstractItemModel::rowsInserted, &counting,
                 [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
-        connect(history, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        connect(history, &QAbstractItemModel::modelReset, &counting, [&] { ++resets; });
         intake().DownLoadURL(url("second.zip"));
         QCOMPARE(queue().count(), 202);
         QCOMPARE(intake().txtURL->model(), history);
