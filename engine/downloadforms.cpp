@@ -107,14 +107,15 @@ qint32 askExistAction(const QString& savePath)
 }
 
 // Takes the window for the download before anything is asked, so that a URL arriving during the
-// question gets another one.
-frmDownload& reserve(int index, const engine::RowHandle& item)
+// question gets another one and counts this one against the server's limit.
+frmDownload& reserve(int index, const engine::RowHandle& item, const QString& URL)
 {
     frmDownload& window = DownloadForms(index);
     window.beginNewDownload();
     window.intAssignedIndex = index;
     window.applySkinOnMe();
     window.lstItem = item;
+    window.strURL = URL;
     return window;
 }
 
@@ -129,7 +130,6 @@ void launch(frmDownload& window, const ParsedUrl& parsed, const QString& URL, co
     window.strSaveTo = savePath;
     window.txtSaveTo->setText(savePath);
     window.showURL(URL);
-    window.strURL = URL;
     window.StartDownload();
 }
 
@@ -191,7 +191,7 @@ void StartNewDownload(const QString& URL, const QString& savePath, int row)
     }
     if (!item)
         item = engine::frontEnd().addQueueRow(1, newRowCells(URL, savePath, QStringLiteral("N/A")));
-    launch(reserve(index, item), parsed, URL, savePath);
+    launch(reserve(index, item, URL), parsed, URL, savePath);
 }
 
 engine::RowHandle AddLaterDownload(const QString& URL, const QString& savePath)
@@ -215,7 +215,7 @@ void RestartDownload(const QString& URL, const QString& savePath, int row, const
         tellPoolFull(URL);
         return;
     }
-    launch(reserve(index, item), parsed, URL, savePath);
+    launch(reserve(index, item, URL), parsed, URL, savePath);
 }
 
 void SaveDownloadResumeStates()
@@ -244,6 +244,15 @@ double TransferRate(int index)
 bool isRowDownloading(const engine::RowHandle& row)
 {
     return runningWindowOf(row) >= 0;
+}
+
+QStringList runningDownloadUrls()
+{
+    QStringList urls;
+    for (int i = 0; i < DownloadFormCount; ++i)
+        if (isRunning(i))
+            urls << pool()[i]->strURL;
+    return urls;
 }
 
 QString StoppedRowStatus()

@@ -45,5 +45,8 @@ void SaveDownloadResumeStates();
 double TransferRate(int index);
 // Whether a download window holds the download of row (reserved, under way or paused).
 bool isRowDownloading(const engine::RowHandle& row);
+// The URLs of the downloads that windows hold now (reserved, under way or paused): what runs
+// against a server's limit.
+QStringList runningDownloadUrls();
 // The status a queue row shows once its download is stopped.
 QString StoppedRowStatus();

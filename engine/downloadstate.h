@@ -96,6 +96,8 @@ struct DownloadState {
 
     // The size is known and the file and its segments are prepared.
     bool planned = false;
+    // This download made the target file; it was not there before.
+    bool createdTarget = false;
     // Paused by the stall timer, which may resume it; a pause of the user's stays.
     bool pausedByStall = false;
     // What the percent displays show, so that unchanged values are not set again.

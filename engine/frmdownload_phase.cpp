@@ -159,6 +159,8 @@ void frmDownload::StopDown()
     if (dl.lngContentLength > 0)
         ProgressBar1->setValue(int(std::clamp<qint64>(intRecievedBytes * 100 / dl.lngContentLength, 0, 100)));
     closeFiles();
+    if (FTPMODE)
+        ftp_->dropUnwrittenTarget();
     intTransferRate = 0;
     stopCountdown();
     intRecievedBytes = GetReceivedBytes();
@@ -180,6 +182,8 @@ void frmDownload::failDownload(const QString& status)
     stopCountdown();
     tmrReconnect.setEnabled(false);
     engine::closeSegmentFiles(dl);
+    if (FTPMODE)
+        ftp_->dropUnwrittenTarget();
     intTransferRate = 0;
     if (beforeTransfer)
         setRowCell(engine::Column::Percent, QStringLiteral("0 %"));

@@ -109,9 +109,8 @@ void frmDownload::tmrUpdate2_Timer()
     lblRecievedSize->setText(FormatSize(double(received)));
     const engine::RateSample sample = engine::rateSample(received, dl.lngLastSample, dl.lngContentLength, rateTickSeconds);
     lblTransferRate->setText(FormatSize(sample.bytesPerSecond) + QStringLiteral(" /Second"));
-    // A tick without new bytes keeps the last rate for the main window's total.
-    if (sample.bytesPerSecond != 0)
-        intTransferRate = sample.bytesPerSecond;
+    // The main window's total shows what the windows show: a tick without bytes counts as 0.
+    intTransferRate = sample.bytesPerSecond;
     // An FTP server that named no size leaves nothing to count down to.
     lblTimeRemaining->setText(dl.lngContentLength == engine::FtpDownload::unknownSize ? QStringLiteral("N/A")
                                                                                    : FormatTime(sample.secondsLeft));

@@ -45,9 +45,6 @@ public:
     virtual RowHandle addQueueRow(int icon, const QStringList& cells) = 0;
     // The queue row at a 1-based position, or nullptr.
     virtual RowHandle queueRow(int position) = 0;
-    // The queue rows whose percent counts against a server's connection limit, in queue order.
-    // This one walks the queue; a front end with a long queue keeps them at hand instead.
-    virtual std::vector<RowHandle> queueRowsCountingAgainstLimit();
     // Moves the row from the queue list to the completed list.
     virtual void moveToCompleted(const RowHandle& row) = 0;
     // Sets a variable of the main window's interface movie ("_root.Connected").
@@ -56,9 +53,6 @@ public:
     virtual void skinForm(QWidget* window) = 0;
     virtual std::vector<SavedLogin> savedLogins() const = 0;
 };
-
-// Whether the row's percent cell counts against its server's connection limit.
-bool rowCountsAgainstLimit(const DownloadRow& row);
 
 // The front end in use; set once by the program (or a test) before any download starts.
 FrontEnd& frontEnd();

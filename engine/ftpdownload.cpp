@@ -8,6 +8,7 @@
 #include "shared/modsettings.h"
 #include "shared/utilities.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -140,6 +141,12 @@ void FtpDownload::pause()
 {
     closeConnections();
     setLoginState(0, false, false);
+}
+
+void FtpDownload::dropUnwrittenTarget()
+{
+    if (dl_.createdTarget && QFileInfo(record_.strSaveTo).size() == 0)
+        QFile::remove(record_.strSaveTo);
 }
 
 void FtpDownload::abortData()

@@ -98,6 +98,10 @@ public:
     void closeConnections();
     // The download pauses: connections closed, and the login state back to nothing.
     void pause();
+    // The download has ended (failed or stopped) with its files closed: a target that it made
+    // and wrote nothing into goes again, so that no empty file waits to be asked about. A file
+    // that was there before stays as it is.
+    void dropUnwrittenTarget();
 
     // The control connection (the window's wsHTTP(0)), the data connection and, in active mode,
     // the socket that waits for the server's data connection.

@@ -10,6 +10,7 @@ bool openSegmentFiles(DownloadState& dl, const QString& path, QString* error)
         dl.intFileNum[0] = TargetFile::open(path, error);
         if (!dl.intFileNum[0])
             return false;
+        dl.createdTarget = dl.createdTarget || dl.intFileNum[0]->created();
     }
     for (int i = 1; i < segmentsInPlan(dl.bytSegCount); ++i)
         dl.intFileNum[i] = dl.intFileNum[0];

@@ -18,21 +18,32 @@ QString systemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+int openRetried(const QByteArray& name, int flags)
+{
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 } // namespace
 
 std::shared_ptr<TargetFile> TargetFile::open(const QString& path, QString* error)
 {
     const QByteArray name = QFile::encodeName(path);
-    int fd = -1;
-    do {
-        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (error)
-            *error = systemError(errno);
-        return nullptr;
+    // Made here, or opened as it was: the download learns which.
+    const int made = openRetried(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+    if (made >= 0)
+        return std::shared_ptr<TargetFile>(new TargetFile(made, true));
+    if (errno == EEXIST) {
+        const int existing = openRetried(name, O_WRONLY | O_CREAT | O_CLOEXEC);
+        if (existing >= 0)
+            return std::shared_ptr<TargetFile>(new TargetFile(existing, false));
     }
-    return std::shared_ptr<TargetFile>(new TargetFile(fd));
+    if (error)
+        *error = systemError(errno);
+    return nullptr;
 }
 
 qint64 TargetFile::writeAt(qint64 offset, const char* data, qint64 size)

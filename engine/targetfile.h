@@ -18,6 +18,9 @@ public:
     // error set) when it cannot be opened.
     static std::shared_ptr<TargetFile> open(const QString& path, QString* error = nullptr);
 
+    // This open made the file: it was not there before.
+    bool created() const { return created_; }
+
     // Writes size bytes at offset; returns how many were written. Fewer than size means the
     // write failed and errorString() says why.
     qint64 writeAt(qint64 offset, const char* data, qint64 size);
@@ -37,9 +40,10 @@ public:
     QString errorString() const { return error_; }
 
 private:
-    explicit TargetFile(int fd) : fd_(fd) {}
+    TargetFile(int fd, bool created) : fd_(fd), created_(created) {}
 
     platform::FileDescriptor fd_;
+    bool created_;
     QString error_;
 };
 

@@ -47,8 +47,6 @@ void DownloadListRow::setCell(engine::Column column, const QString& text)
     if (!list_)
         return;
     cells_.at(std::size_t(column) - 1) = text;
-    if (column == engine::Column::Percent)
-        list_->noteLimitCount(*this);
     list_->rowChanged(*this, int(column), int(column));
 }
 
@@ -92,7 +90,6 @@ DownloadListRowHandle DownloadList::addRow(int icon, const QStringList& cells)
     beginInsertRows({}, count(), count());
     rows_.push_back(std::make_shared<DownloadListRow>(*this, icon, cells));
     rows_.back()->position_ = rows_.size() - 1;
-    noteLimitCount(*rows_.back());
     endInsertRows();
     return rows_.back();
 }
@@ -102,7 +99,6 @@ void DownloadList::removeRowAt(int index)
     if (index < 0 || index >= count())
         return;
     beginRemoveRows({}, index, index);
-    countingAgainstLimit_.erase(rows_[std::size_t(index)].get());
     detach(*rows_[std::size_t(index)]);
     rows_.erase(rows_.begin() + index);
     numberRowsFrom(std::size_t(index));
@@ -124,7 +120,6 @@ void DownloadList::clear()
     for (auto& row : rows_)
         detach(*row);
     rows_.clear();
-    countingAgainstLimit_.clear();
     endResetModel();
 }
 
@@ -193,28 +188,10 @@ QVariant DownloadList::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
-std::vector<DownloadListRowHandle> DownloadList::rowsCountingAgainstLimit() const
-{
-    std::vector<DownloadListRowHandle> rows;
-    rows.reserve(countingAgainstLimit_.size());
-    for (const DownloadListRow* row : countingAgainstLimit_)
-        rows.push_back(rows_[row->position_]);
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a->position_ < b->position_; });
-    return rows;
-}
-
 void DownloadList::numberRowsFrom(std::size_t first)
 {
     for (std::size_t i = first; i < rows_.size(); ++i)
         rows_[i]->position_ = i;
-}
-
-void DownloadList::noteLimitCount(const DownloadListRow& row)
-{
-    if (engine::rowCountsAgainstLimit(row))
-        countingAgainstLimit_.insert(&row);
-    else
-        countingAgainstLimit_.erase(&row);
 }
 
 void DownloadList::rowChanged(const DownloadListRow& row, int firstColumn, int lastColumn)

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 class DownloadList;
@@ -67,9 +66,6 @@ public:
     void removeRowAt(int index);
     void removeRowsAt(std::vector<int> indexes);
     void clear();
-    // The rows whose percent cell counts against a server's connection limit, in list order. Kept
-    // as the cells change, so a URL taken in never walks a long queue.
-    std::vector<DownloadListRowHandle> rowsCountingAgainstLimit() const;
 
     // Sorts the rows by the model column's text, without regard to letter case; column 0 sorts by
     // the row's own text, which is always empty. Equal rows keep their order.
@@ -84,12 +80,10 @@ private:
     friend class DownloadListRow;
     void rowChanged(const DownloadListRow& row, int firstColumn, int lastColumn);
     void numberRowsFrom(std::size_t first);
-    void noteLimitCount(const DownloadListRow& row);
     static void detach(DownloadListRow& row) { row.list_ = nullptr; }
 
     Kind kind_;
     QStringList headers_;
     IconSource icons_;
     std::vector<DownloadListRowHandle> rows_;
-    std::unordered_set<const DownloadListRow*> countingAgainstLimit_;
 };

@@ -709,12 +709,6 @@ engine::RowHandle frmMain::queueRow(int position)
     return queueRows_->row(position - 1);
 }
 
-std::vector<engine::RowHandle> frmMain::queueRowsCountingAgainstLimit()
-{
-    const std::vector<DownloadListRowHandle> rows = queueRows_->rowsCountingAgainstLimit();
-    return {rows.begin(), rows.end()};
-}
-
 void frmMain::moveToCompleted(const engine::RowHandle& row)
 {
     const int index = queueRows_->indexOf(row.get());

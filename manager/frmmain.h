@@ -84,7 +84,6 @@ public:
     int queueRowCount() const override;
     engine::RowHandle addQueueRow(int icon, const QStringList& cells) override;
     engine::RowHandle queueRow(int position) override;
-    std::vector<engine::RowHandle> queueRowsCountingAgainstLimit() override;
     void moveToCompleted(const engine::RowHandle& row) override;
     void setMovieVariable(const QString& name, const QString& value) override;
     void skinForm(QWidget* window) override;

@@ -45,13 +45,13 @@ bool hasControlCharacter(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7F; });
 }
 
-// The rows that count against a server's limit; the front end keeps them at hand.
-std::vector<QueueEntry> runningQueueEntries()
+// What runs against a server's limit: the downloads the windows hold now, whatever their rows say.
+std::vector<std::string> runningUrls()
 {
-    std::vector<QueueEntry> entries;
-    for (const engine::RowHandle& row : engine::frontEnd().queueRowsCountingAgainstLimit())
-        entries.push_back({row->cell(engine::Column::Percent).toStdString(), row->cell(engine::Column::Url).toStdString()});
-    return entries;
+    std::vector<std::string> urls;
+    for (const QString& url : runningDownloadUrls())
+        urls.push_back(url.toStdString());
+    return urls;
 }
 
 // A refused URL stays as a queue row that says why; the text goes on the row just made, wherever
@@ -85,6 +85,12 @@ frmURL::frmURL(QWidget* parent)
     connect(txtURL, &QComboBox::currentIndexChanged, this, &frmURL::noteChosenEntry);
     txtURL->setEditable(true);
     txtURL->setInsertPolicy(QComboBox::NoInsert);
+    // The box takes the text as typed: nothing completes it, and neither Enter nor leaving the
+    // box swaps it for a history entry that reads alike (the list's letter case, a masked
+    // password). Only an entry chosen from the list stands for its URL.
+    txtURL->setCompleter(nullptr);
+    disconnect(txtURL->lineEdit(), &QLineEdit::returnPressed, txtURL, nullptr);
+    disconnect(txtURL->lineEdit(), &QLineEdit::editingFinished, txtURL, nullptr);
     // Enter runs the handler once, through the text box only.
     cmdOK->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
@@ -255,7 +261,7 @@ void frmURL::takeURL(const QString& url)
     holder.ensureLoaded();
     const SettingsForm& settings = holder.stored;
     const auto limitOk = IsLimitOk(u, settings.text(Setting::LimitHTTP).toStdString(),
-                                   settings.text(Setting::LimitFTP).toStdString(), runningQueueEntries());
+                                   settings.text(Setting::LimitFTP).toStdString(), runningUrls());
     // A limit that is not a number counts as over the limit: the URL waits in the queue.
     if (!limitOk.value_or(false)) {
         AddLaterDownload(url, path);

@@ -97,15 +97,6 @@ std::optional<std::int16_t> wholeNumber(std::string_view text)
     return value;
 }
 
-template <typename Char>
-bool countsAgainstLimitOf(std::basic_string_view<Char> percent)
-{
-    const auto is = [percent](std::string_view text) {
-        return std::equal(percent.begin(), percent.end(), text.begin(), text.end());
-    };
-    return !is("0%") && !is("100%");
-}
-
 } // namespace
 
 bool IsHttpOrFtpUrl(std::string_view URL)
@@ -165,18 +156,8 @@ std::string GetPathFromList(std::string_view name, const std::vector<FileTypeRul
     return rule != rules.end() ? rule->folder : rules.back().folder;
 }
 
-bool countsAgainstLimit(std::string_view percent)
-{
-    return countsAgainstLimitOf(percent);
-}
-
-bool countsAgainstLimit(std::u16string_view percent)
-{
-    return countsAgainstLimitOf(percent);
-}
-
 std::optional<bool> IsLimitOk(std::string_view URL, std::string_view limitHTTP, std::string_view limitFTP,
-                              const std::vector<QueueEntry>& queue)
+                              const std::vector<std::string>& runningUrls)
 {
     const std::string server = GetServerName(URL);
     const std::string scheme = asciiLower(URL.substr(0, 3));
@@ -187,10 +168,10 @@ std::optional<bool> IsLimitOk(std::string_view URL, std::string_view limitHTTP, 
             return std::nullopt;
         limit = *parsed;
     }
-    const auto running = std::count_if(queue.begin(), queue.end(), [&](const QueueEntry& row) {
-        return countsAgainstLimit(row.percent) && GetServerName(row.url) == server;
-    });
-    return running <= limit;
+    const auto running = std::count_if(runningUrls.begin(), runningUrls.end(),
+                                       [&](const std::string& url) { return GetServerName(url) == server; });
+    // The new download is not among them: it may start while fewer than the limit run.
+    return running < limit;
 }
 
 bool IsServerPermitted(std::string_view URL, std::string_view excludedServers)

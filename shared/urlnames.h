@@ -38,21 +38,11 @@ struct FileTypeRule {
 std::string GetPathFromList(std::string_view name, const std::vector<FileTypeRule>& rules,
                             std::string_view lastSaveFolder);
 
-// A row of the queue list as the limit counts it.
-struct QueueEntry {
-    std::string percent;  // column 2
-    std::string url;      // column 6
-};
-
-// Whether a queue row with this percent text counts against its server's limit: every row but
-// those queued and not started ("0%") and those done ("100%"); refused and failed rows count.
-bool countsAgainstLimit(std::string_view percent);
-bool countsAgainstLimit(std::u16string_view percent);
-
-// True while the number of running rows of the URL's server is at most the limit of its protocol
-// ("htt..." or "ftp..."; 0 for others). nullopt when that limit text is not a whole number.
+// True while fewer downloads of the URL's server run than the limit of its protocol ("htt..."
+// or "ftp..."; 0 for others) allows: runningUrls are the URLs of the downloads running now.
+// nullopt when that limit text is not a whole number.
 std::optional<bool> IsLimitOk(std::string_view URL, std::string_view limitHTTP, std::string_view limitFTP,
-                              const std::vector<QueueEntry>& queue);
+                              const std::vector<std::string>& runningUrls);
 
 // False when the URL's server matches an entry of the ";"-separated excluded list: an entry with
 // "*" matches a server containing it (each "*" taken as a blank, then trimmed), others the whole name.

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,6 +53,8 @@ private slots:
     void pauseAndResumeWithRest_data();
     void pauseAndResumeWithRest();
     void resumesExistingFile();
+    void missingFileLeavesNoFileBehind_data();
+    void missingFileLeavesNoFileBehind();
     void ipv6ControlConnection_data();
     void ipv6ControlConnection();
 
@@ -192,6 +195,37 @@ void tst_FtpPeers::resumesExistingFile()
     QCOMPARE(sha256OfFile(target), sha256OfFile(root_ + "/small.bin"));
     // The login moves back 4096 from the end, once: position 995,905.
     QCOMPARE(restarts(window), QList<qint64>{1000000 - 4096 + 1});
+}
+
+void tst_FtpPeers::missingFileLeavesNoFileBehind_data()
+{
+    QTest::addColumn<qint64>("before"); // bytes of the file there before; -1 for none
+    QTest::addColumn<qint32>("existAction");
+    QTest::newRow("new download") << qint64(-1) << 0;
+    QTest::newRow("resume keeps its bytes") << qint64(100000) << -1;
+    QTest::newRow("resume keeps an empty file") << qint64(0) << -1;
+}
+
+void tst_FtpPeers::missingFileLeavesNoFileBehind()
+{
+    // The server answers 550: a file this download made goes again, one that was there stays as it was.
+    QFETCH(qint64, before);
+    QFETCH(qint32, existAction);
+    UsePASV = true;
+    const QString url = serve(Server::PyftpdlibAnonymous, "missing.bin");
+    QVERIFY_PEER(*peer_);
+    const QString target = h_->path("missing.bin");
+    if (before >= 0)
+        QVERIFY(makeTestFile(target, before, 23));
+    const QByteArray shaBefore = before >= 0 ? sha256OfFile(target) : QByteArray();
+    frmDownload& window = h_->start(url, target, existAction);
+
+    QTRY_COMPARE_WITH_TIMEOUT(window.lblStatus->text(), QStringLiteral("File Not Found"), transferTimeout);
+    QCOMPARE(QFileInfo::exists(target), before >= 0);
+    if (before >= 0) {
+        QCOMPARE(QFileInfo(target).size(), before);
+        QCOMPARE(sha256OfFile(target), shaBefore);
+    }
 }
 
 void tst_FtpPeers::ipv6ControlConnection_data()

@@ -10,6 +10,7 @@
 #include "tests/manager/storedsettings.h"
 #include "tests/support/downloadtesthelpers.h"
 #include "tests/support/fakefrontend.h"
+#include "tests/support/fakehttpserver.h"
 #include "tests/peers/nginxpeer.h"
 #include "tests/peers/testfiles.h"
 #include "tests/support/testenvironment.h"
@@ -46,6 +47,7 @@ private slots:
     void rateNumber();
     void totalSumsAllWindows();
     void totalFollowsASixConnectionDownloadToItsEnd();
+    void stalledDownloadCountsNothingInTheTotal();
 
     void pauseAllWithNothingRunningLoadsEveryWindow();
     void resumeAllActsOnlyOnPausedDownloads();
@@ -182,6 +184,32 @@ void tst_BulkOperations::totalFollowsASixConnectionDownloadToItsEnd()
     rate.update();
     QCOMPARE(rate.total(), 0.0f);
     QCOMPARE(rate.text(), QStringLiteral("Total Transfer Rate: 00.00 Kbps"));
+}
+
+// A server that sends 100 KB and then goes silent: once a rate tick brings no bytes, the window
+// shows no rate and the total counts none for it.
+void tst_BulkOperations::stalledDownloadCountsNothingInTheTotal()
+{
+    constexpr qint64 sent = 100 * 1024;
+    const QByteArray content(1024 * 1024, 'z');
+    FakeHttpServer server([&](const FakeRequest& request) {
+        const QByteArray reply = fakeRangedResponse(request, content);
+        const qsizetype head = reply.indexOf("\r\n\r\n") + 4;
+        return FakeReply().then(reply.left(head)).then(reply.mid(head, sent), 200).staySilent();
+    });
+    StartNewDownload(server.url("stall.bin"), path("stall.bin"), -1);
+    frmDownload& window = DownloadForms(0);
+    TotalRate rate;
+    const auto total = [&rate] {
+        rate.update();
+        return rate.total();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(total() > 0, 20000);
+    QCOMPARE(window.GetReceivedBytes(), sent);
+    QTRY_COMPARE_WITH_TIMEOUT(total(), 0.0f, 20000);
+    QCOMPARE(window.lblTransferRate->text(), QStringLiteral("0 Bytes /Second"));
+    QCOMPARE(rate.text(), QStringLiteral("Total Transfer Rate: 00.00 Kbps"));
+    QVERIFY(engine::isUnderWay(window.phase()));
 }
 
 void tst_BulkOperations::pauseAllWithNothingRunningLoadsEveryWindow()

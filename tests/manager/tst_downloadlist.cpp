@@ -9,37 +9,16 @@
 
 using engine::Column;
 
-// The list keeps each row's position and the rows that count against a server's limit as it
-// changes; whatever is done to it, both must agree with a walk over the whole list.
+// The list keeps each row's position as it changes; whatever is done to it, the positions must
+// agree with a walk over the whole list.
 class TestDownloadList : public QObject {
     Q_OBJECT
 private slots:
-    void positionsAndLimitRowsFollowEveryChange();
+    void positionsFollowEveryChange();
     void keysMoveByRowsAndTabLeaves();
 };
 
-namespace {
-
-std::vector<const DownloadListRow*> walkedLimitRows(const DownloadList& list)
-{
-    std::vector<const DownloadListRow*> rows;
-    for (int i = 0; i < list.count(); ++i)
-        if (engine::rowCountsAgainstLimit(*list.row(i)))
-            rows.push_back(list.row(i).get());
-    return rows;
-}
-
-std::vector<const DownloadListRow*> keptLimitRows(const DownloadList& list)
-{
-    std::vector<const DownloadListRow*> rows;
-    for (const DownloadListRowHandle& row : list.rowsCountingAgainstLimit())
-        rows.push_back(row.get());
-    return rows;
-}
-
-} // namespace
-
-void TestDownloadList::positionsAndLimitRowsFollowEveryChange()
+void TestDownloadList::positionsFollowEveryChange()
 {
     DownloadList list(DownloadList::Kind::Queue, {}, {});
     const QStringList percents{"0%", "100%", "45%", "Connecting", "0 %", ""};
@@ -75,7 +54,6 @@ void TestDownloadList::positionsAndLimitRowsFollowEveryChange()
         if (step % 50 == 0 && pick(10) == 0)
             list.clear();
 
-        QCOMPARE(keptLimitRows(list), walkedLimitRows(list));
         for (int i = 0; i < list.count(); ++i) {
             QCOMPARE(list.indexOf(list.row(i).get()), i);
             QCOMPARE(list.row(i)->queuePosition(), i + 1);
@@ -88,7 +66,6 @@ void TestDownloadList::positionsAndLimitRowsFollowEveryChange()
         QCOMPARE(row->queuePosition(), 0);
         row->setCell(Column::Percent, QStringLiteral("50%"));
     }
-    QCOMPARE(keptLimitRows(list), walkedLimitRows(list));
 }
 
 // The list behaves as a list: arrows, Home and End choose whole rows, Tab goes on to the next control.

@@ -1,4 +1,5 @@
 #include "engine/downloadforms.h"
+#include "engine/frmdownload.h"
 #include "manager/destinationrules.h"
 #include "manager/frmfile.h"
 #include "manager/frmmain.h"
@@ -80,6 +81,14 @@ private:
     void addRunningRow(const QString& rowUrl, const QString& percent)
     {
         main_->addQueueRow(1, {in("x"), percent, "N/A", "N/A", "N/A", rowUrl});
+    }
+
+    static frmDownload* windowOf(const engine::RowHandle& row)
+    {
+        for (int i = 0; i < DownloadFormCount; ++i)
+            if (DownloadForms(i).isLoaded() && DownloadForms(i).lstItem == row)
+                return &DownloadForms(i);
+        return nullptr;
     }
 
 private slots:
@@ -208,35 +217,63 @@ private slots:
         QVERIFY(!frmURL::isLoaded());
     }
 
-    void overTheLimitIsQueued_data()
+    // What counts against a server's limit is the downloads that windows carry now; the rows that
+    // stand in the queue for failed, refused, stopped, queued or finished ones never count.
+    void limitCountsRunningDownloads_data()
     {
+        QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("limit");
-        QTest::addColumn<int>("running");
-        QTest::addColumn<bool>("queued");
-        QTest::newRow("fourth accepted") << "3" << 3 << false;
-        QTest::newRow("fifth queued") << "3" << 4 << true;
-        QTest::newRow("limit not a number") << "many" << 0 << true;
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("failed and refused") << QStringList{"failed", "refused"} << "1" << true;
+        QTest::newRow("stopped and failed") << QStringList{"stopped", "failed"} << "1" << true;
+        QTest::newRow("queued and finished") << QStringList{"queued", "finished"} << "1" << true;
+        QTest::newRow("just started") << QStringList{"started"} << "1" << false;
+        QTest::newRow("running, limit 1") << QStringList{"running"} << "1" << false;
+        QTest::newRow("running, limit 2") << QStringList{"running", "failed", "queued"} << "2" << true;
+        QTest::newRow("running and just started, limit 2") << QStringList{"running", "started"} << "2" << false;
+        QTest::newRow("paused") << QStringList{"paused"} << "1" << false;
+        QTest::newRow("another server running") << QStringList{"elsewhere"} << "1" << true;
+        QTest::newRow("limit 0") << QStringList{} << "0" << false;
+        QTest::newRow("limit not a number") << QStringList{} << "many" << false;
     }
-    void overTheLimitIsQueued()
+    void limitCountsRunningDownloads()
     {
+        QFETCH(QStringList, rows);
         QFETCH(QString, limit);
-        QFETCH(int, running);
-        QFETCH(bool, queued);
+        QFETCH(bool, starts);
         SettingsHolder::instance().stored.setText(Setting::LimitHTTP, limit);
-        for (int i = 0; i < running; ++i)
-            addRunningRow(url("r.zip"), QString("%1%").arg(10 + i));
-        addRunningRow(url("waiting.zip"), "0%");
-        addRunningRow(url("done.zip"), "100%");
-        UrlAddedThisRun = false; // a queued URL does not count as added
-        if (!queued)
-            answerSaveAs(std::nullopt);
-        intake().DownLoadURL(url("a.zip"));
-        const int last = queue().count() - 1;
-        QCOMPARE(row(last)[5] == url("a.zip"), queued);
-        if (queued) {
-            QCOMPARE(row(last)[0], in("Down/a.zip"));
-            QCOMPARE(row(last)[1], QString("0%"));
-            QVERIFY(!UrlAddedThisRun);
+        SilentServer elsewhere;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString& state = rows[i];
+            const QString name = QString("%1-%2.zip").arg(state).arg(i);
+            if (state == "queued") {
+                AddLaterDownload(url(name), in(name));
+            } else if (state == "refused") {
+                main_->addQueueRow(1, {"You block this server", "0 %", "N/A", "N/A", "Not Downloaded", url(name)});
+            } else if (state == "finished") {
+                main_->lstComplete->rows().addRow(4, {in(name), "100%", "1", "1", "Download Success", url(name)});
+            } else {
+                StartNewDownload(state == "elsewhere" ? elsewhere.url("http", name) : url(name), in(name), -1);
+                const engine::RowHandle row = queue().row(queue().count() - 1);
+                frmDownload* window = windowOf(row);
+                QVERIFY(window);
+                if (state == "running" || state == "stopped")
+                    row->setCell(engine::Column::Percent, "45%");
+                if (state == "failed")
+                    window->failDownload("HTTP 404 Not Found");
+                else if (state == "stopped")
+                    window->StopMe();
+                else if (state == "paused")
+                    window->Pause_Resume();
+            }
+        }
+        intake().DownLoadURL(url("new.zip"));
+        const engine::RowHandle added = queue().row(queue().count() - 1);
+        QCOMPARE(added->cell(engine::Column::Url), url("new.zip"));
+        QCOMPARE(isRowDownloading(added), starts);
+        if (!starts) {
+            // Over the limit the URL waits in the queue, as a row queued for later does.
+            QCOMPARE(row(queue().count() - 1).mid(0, 5), (QStringList{in("Down/new.zip"), "0%", "N/A", "N/A", "Not Downloaded"}));
             QVERIFY(frmURL::isLoaded());
             QVERIFY(intake().isHidden());
         }
@@ -565,15 +602,78 @@ private slots:
         const QAbstractItemModel* history = &main_->urlHistory();
         int inserted = 0;
         int resets = 0;
-        connect(history, &QAbstractItemModel::rowsInserted, this,
+        // The counting ends with this test: later tests change the lists too.
+        QObject counting;
+        connect(history, &QAbstractItemModel::rowsInserted, &counting,
                 [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
-        connect(history, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        connect(history, &QAbstractItemModel::modelReset, &counting, [&] { ++resets; });
         intake().DownLoadURL(url("second.zip"));
         QCOMPARE(queue().count(), 202);
         QCOMPARE(intake().txtURL->model(), history);
         QCOMPARE(inserted, 1);
         QCOMPARE(resets, 0);
         QCOMPARE(intake().txtURL->count(), 202);
+    }
+
+    // Enter and OK take the text as typed: nothing in the history completes it or trades it for
+    // an entry that reads alike. An entry chosen from the list stands for its whole URL.
+    void typedTextIsTakenAsTyped_data()
+    {
+        QTest::addColumn<QString>("history");
+        QTest::addColumn<QString>("typed"); // empty: the history's entry is chosen
+        QTest::addColumn<bool>("enter");    // else OK is clicked, which takes the focus from the box
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("taken");
+        const QString withPassword = "ftp://joe:s3cret@127.0.0.1/pub/a.zip";
+        const QString masked = "ftp://joe:***@127.0.0.1/pub/a.zip";
+        QTest::newRow("scheme of an entry") << "http://h/old.zip" << "http://" << true << "Invalid URL" << QString();
+        QTest::newRow("start of a masked entry") << withPassword << "ftp://jo" << true << "Invalid File URL..."
+                                                 << QString();
+        QTest::newRow("scheme of an entry, OK") << "http://h/old.zip" << "http://" << false << "Invalid URL"
+                                                << QString();
+        for (const bool enter : {true, false}) {
+            const char* how = enter ? "" : ", OK";
+            QTest::addRow("entry in other letters%s", how)
+                << "http://h/OLD.zip" << "http://h/old.zip" << enter << QString() << "http://h/old.zip";
+            QTest::addRow("masked entry typed out%s", how) << withPassword << masked << enter << QString() << masked;
+            QTest::addRow("entry chosen%s", how) << withPassword << QString() << enter << QString() << withPassword;
+        }
+    }
+    void typedTextIsTakenAsTyped()
+    {
+        QFETCH(QString, history);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(QString, message);
+        QFETCH(QString, taken);
+        setOption(Option::Later);
+        addRunningRow(history, "0%");
+        frmURL& window = intake();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.txtURL->setFocus();
+        QTRY_VERIFY(window.txtURL->lineEdit()->hasFocus());
+        if (typed.isEmpty())
+            window.txtURL->setCurrentIndex(0);
+        else
+            QTest::keyClicks(window.txtURL, typed);
+        ScriptedPrompts prompts;
+        if (!message.isEmpty())
+            prompts.answer(Answer::Ok);
+        if (enter)
+            QTest::keyClick(window.txtURL, Qt::Key_Return);
+        else
+            QTest::mouseClick(window.cmdOK, Qt::LeftButton);
+        if (!message.isEmpty()) {
+            QCOMPARE(prompts.asked().size(), std::size_t(1));
+            QCOMPARE(prompts.asked()[0].text, message);
+            QCOMPARE(window.txtURL->currentText(), typed);
+            QCOMPARE(queue().count(), 1);
+            window.reject();
+            return;
+        }
+        QCOMPARE(queue().count(), 2);
+        QCOMPARE(row(1)[5], taken);
     }
 
     void enterRunsTheHandlerOnce()

@@ -134,34 +134,39 @@ private slots:
         QCOMPARE(q(GetPathFromList("http://h/a.zip", {}, "/last")), QString("/last"));
     }
 
+    // runningUrls are the downloads running now; the new one may start while fewer run than the limit.
     void limit_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<QStringList>("percents");
+        QTest::addColumn<QStringList>("running");
         QTest::addColumn<QString>("limitHTTP");
         QTest::addColumn<int>("result"); // 1 ok, 0 over, -1 failure
-        const QStringList three{"45%", "12%", "0 %", "0%", "100%"};
-        QTest::newRow("three running, limit 3") << "http://srv/a.zip" << three << "3" << 1;
-        QTest::newRow("four running, limit 3") << "http://srv/a.zip" << (QStringList(three) << "7%") << "3" << 0;
-        QTest::newRow("other server not counted") << "http://other/a.zip" << (QStringList(three) << "7%") << "0" << 1;
-        QTest::newRow("server case counts") << "http://SRV/a.zip" << (QStringList(three) << "7%") << "0" << 1;
-        QTest::newRow("blanks around limit") << "http://srv/a.zip" << three << " 3 " << 1;
-        QTest::newRow("not a number") << "http://srv/a.zip" << three << "three" << -1;
-        QTest::newRow("fraction") << "http://srv/a.zip" << three << "3.5" << -1;
-        QTest::newRow("empty") << "http://srv/a.zip" << three << "" << -1;
-        QTest::newRow("ftp uses its own limit") << "ftp://srv/a.zip" << three << "x" << 1;
-        QTest::newRow("other scheme limit 0") << "res://srv/a.zip" << QStringList{} << "x" << 1;
+        const QStringList two{"http://srv/a.zip", "http://u:p@srv2/b.zip", "http://srv/c.zip"};
+        QTest::newRow("two running, limit 3") << "http://srv/x.zip" << two << "3" << 1;
+        QTest::newRow("two running, limit 2") << "http://srv/x.zip" << two << "2" << 0;
+        QTest::newRow("none running, limit 1") << "http://srv/x.zip" << QStringList{} << "1" << 1;
+        QTest::newRow("limit 0 allows none") << "http://srv/x.zip" << QStringList{} << "0" << 0;
+        QTest::newRow("other server not counted") << "http://other/x.zip" << two << "1" << 1;
+        QTest::newRow("server with login is its own") << "http://u:p@srv2/x.zip" << two << "1" << 0;
+        QTest::newRow("server case counts") << "http://SRV/x.zip" << two << "1" << 1;
+        QTest::newRow("blanks around limit") << "http://srv/x.zip" << two << " 3 " << 1;
+        QTest::newRow("not a number") << "http://srv/x.zip" << two << "three" << -1;
+        QTest::newRow("fraction") << "http://srv/x.zip" << two << "3.5" << -1;
+        QTest::newRow("empty") << "http://srv/x.zip" << two << "" << -1;
+        QTest::newRow("ftp uses its own limit") << "ftp://srv/x.zip" << two << "x" << 1;
+        QTest::newRow("ftp limit reached") << "ftp://srv/x.zip" << (QStringList(two) << "ftp://a@srv/e.zip") << "x" << 0;
+        QTest::newRow("other scheme allows none") << "res://srv/a.zip" << QStringList{} << "x" << 0;
     }
     void limit()
     {
         QFETCH(QString, url);
-        QFETCH(QStringList, percents);
+        QFETCH(QStringList, running);
         QFETCH(QString, limitHTTP);
         QFETCH(int, result);
-        std::vector<QueueEntry> queue;
-        for (const QString& percent : percents)
-            queue.push_back({s(percent), "http://srv/f" + s(percent)});
-        const auto ok = IsLimitOk(s(url), s(limitHTTP), "3", queue);
+        std::vector<std::string> urls;
+        for (const QString& runningUrl : running)
+            urls.push_back(s(runningUrl));
+        const auto ok = IsLimitOk(s(url), s(limitHTTP), "3", urls);
         QCOMPARE(ok.has_value() ? int(*ok) : -1, result);
     }
 
