@@ -259,6 +259,31 @@ private slots:
         QCOMPARE(rows[0].value(4), QString("Not Downloaded"));
     }
 
+    // A termination request while the download window's "Download Successful." box is open: the
+    // box returns as if closed, the window is not torn down under it, and the row is complete.
+    void terminationWithTheSuccessBoxOpen()
+    {
+        QTemporaryDir served;
+        QTemporaryDir target;
+        QVERIFY(makeTestFile(served.filePath("file.zip"), 100000, 4));
+        NginxPeer nginx({.documentRoot = served.path()});
+        QVERIFY_PEER(nginx);
+        QVERIFY(storeSetting("PromptDone", "1"));
+        QVERIFY(storeSetting("CloseDownloadWindowWhenDone", "0"));
+        QVERIFY(storeSetting("Segment", "0"));
+        const QString file = QDir(target.path()).filePath("file.zip");
+        DownloadManagerProcess harlune({.dialogAnswers = {"save-as " + file, "press Begin Download", "hold"}});
+        QVERIFY2(harlune.waitForReceiver(), qPrintable(harlune.errors()));
+        const QString url = nginx.url("/file.zip");
+        const auto browser = handOver(url);
+        QVERIFY2(harlune.waitForError("holding the dialog"), qPrintable(harlune.errors()));
+
+        QCOMPARE(harlune.terminate(10000), 0);
+        QVERIFY2(!harlune.errors().contains("Sanitizer"), qPrintable(harlune.errors()));
+        QCOMPARE(rowsOf(savedHistory().completed, url).size(), std::size_t(1));
+        QCOMPARE(sha256OfFile(file), sha256OfFile(served.filePath("file.zip")));
+    }
+
     // A change in the settings window not applied yet: a termination request drops it without
     // asking and the program ends at once.
     void terminationDropsUnappliedSettings()
