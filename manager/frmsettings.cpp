@@ -99,11 +99,9 @@ void frmSettings::Load()
 
 bool frmSettings::Unload()
 {
-    if (!loaded_)
-        return true;
-    if (!Form_QueryUnload())
+    if (loaded_ && !Form_QueryUnload())
         return false;
-    unloadWindow(QDialog::Rejected);
+    UnloadDroppingChanges();
     return true;
 }
 
